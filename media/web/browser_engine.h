@@ -120,8 +120,16 @@ BrowserEngine &browserEngine();
 // "webkitgtk"); false (nothing changed) for a name that is not one.
 bool selectBrowserEngine(const std::string &name);
 
+// The engine's proxy: the text of the proxy preference file, at most 2,047
+// characters; empty for none.
+std::string proxyPreference();
+
 std::unique_ptr<BrowserEngine> makeNoneEngine();
 std::unique_ptr<BrowserEngine> makeRecordingEngine();
 std::unique_ptr<BrowserEngine> makeWebKitEngine();
 
 } // namespace tessel::media::web
+
+// The path of the proxy preference file; empty when there is no
+// preferences folder.
+std::string cef_proxyurl_preffile();

@@ -4,14 +4,19 @@
 // this process is never one of the engine's sub-processes: cef_startup
 // answers -1.
 //
-// The proxy preference file of the engine this binding once stood for is
-// not read: WebKitGTK takes the system's proxy settings.
+// The proxy preference is the file "proxyurl.pref" of the preferences
+// folder (the preference "tesselurlproxyname" reads the same file): its
+// text, cut to 2,047 characters, is the engine's proxy; none when the file
+// is missing or empty.
 #include <cstdlib>
 #include <memory>
 
 #include "media/web/browser_engine.h"
 #include "tessel/media/browser_engine.h"
+#include "app/preferences_folder.h"
 #include "tessel/runtime/post.h"
+
+#include <fstream>
 
 namespace tessel::media::web {
 
@@ -74,9 +79,23 @@ bool selectBrowserEngine(const std::string &name) {
     return true;
 }
 
+std::string proxyPreference() {
+    std::string path = cef_proxyurl_preffile();
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    char buf[2048];
+    in.read(buf, 2047);
+    return std::string(buf, size_t(in.gcount()));
+}
+
 } // namespace tessel::media::web
 
 using tessel::media::web::browserEngine;
+
+std::string cef_proxyurl_preffile() {
+    std::string folder = tessel::app::preferencesFolderPath(nullptr, false);
+    return folder.empty() ? std::string() : folder + "/proxyurl.pref";
+}
 
 void cef_loadlibrary(void) { (void)browserEngine(); }
 

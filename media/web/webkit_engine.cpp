@@ -162,6 +162,7 @@ private:
             return false;
         }
         send({"pagescript", pageScriptText()});
+        if (std::string proxy = proxyPreference(); !proxy.empty()) send({"proxy", proxy});
         reader_ = std::thread([fd = channel_.fd, alive = alive_] { readLines(fd, alive); });
         return true;
     }
@@ -244,6 +245,8 @@ void WebKitView::handle(const Fields &f) {
         juce::var m = juce::JSON::parse(juce::String::fromUTF8(at(3).c_str()));
         if (m.getProperty("name", {}).isString())
             events_.pageMessage(at(2), m.getProperty("name", {}).toString().toStdString(), m.getProperty("args", {}));
+    } else if (what == "drag") {
+        events_.filesDragged(Fields(f.begin() + 2, f.end()));
     } else if (what == "popup") {
         events_.popupRequested(at(2));
     } else if (what == "dialog") {

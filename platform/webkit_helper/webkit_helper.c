@@ -6,6 +6,7 @@
  *
  * From the runtime:
  *   pagescript TEXT             the script that trusted pages start with
+ *   proxy URL                   the proxy every view's requests go through
  *   create ID WIDTH HEIGHT FOLDER...   a view; FOLDERs hold trusted pages
  *   load ID URL | back ID | forward ID | reload ID | close ID
  *   script ID TEXT              runs script text in the main frame
@@ -19,6 +20,7 @@
  *   scheme ID PAGEURL URL       a "tessel:" or "tesselmessage:" request (cancelled here)
  *   message ID PAGEURL JSON     a call on the page's `tessel` object
  *   popup ID URL | dialog ID DIALOG KIND TEXT
+ *   drag ID PATH...             files dragged over the page
  *
  * Only a page of a trusted folder gets the page script, and its messages
  * are forwarded only while it is the view's page; the runtime checks the
@@ -61,6 +63,14 @@ static void appendField(GString *line, const char *text) {
     }
 }
 
+static void writeAll(const char *bytes, gsize length) {
+    for (gsize done = 0; done < length;) {
+        ssize_t w = write(kChannel, bytes + done, length - done);
+        if (w <= 0) break;
+        done += (gsize)w;
+    }
+}
+
 static void sendLine(const char *first, ...) {
     GString *line = g_string_new(NULL);
     va_list ap;
@@ -71,11 +81,7 @@ static void sendLine(const char *first, ...) {
     }
     va_end(ap);
     g_string_append_c(line, '\n');
-    for (gsize done = 0; done < line->len;) {
-        ssize_t w = write(kChannel, line->str + done, line->len - done);
-        if (w <= 0) break;
-        done += (gsize)w;
-    }
+    writeAll(line->str, line->len);
     g_string_free(line, TRUE);
 }
 
@@ -219,6 +225,36 @@ static void onLoadChanged(WebKitWebView *web, WebKitLoadEvent event, gpointer da
     g_free(id);
 }
 
+/* Files dragged over the page: their paths, before the view takes the
+ * drag's data itself. A drag of no files says nothing. */
+static void onDragData(GtkWidget *w, GdkDragContext *c, gint x, gint y, GtkSelectionData *data, guint info,
+                       guint time, gpointer user) {
+    (void)w;
+    (void)c;
+    (void)x;
+    (void)y;
+    (void)info;
+    (void)time;
+    View *v = user;
+    char **uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    GString *line = g_string_new("drag\t");
+    g_string_append_printf(line, "%d", v->id);
+    int files = 0;
+    for (char **u = uris; *u; ++u) {
+        char *path = g_filename_from_uri(*u, NULL, NULL);
+        if (!path) continue;
+        g_string_append_c(line, '\t');
+        appendField(line, path);
+        g_free(path);
+        ++files;
+    }
+    g_string_append_c(line, '\n');
+    if (files) writeAll(line->str, line->len);
+    g_string_free(line, TRUE);
+    g_strfreev(uris);
+}
+
 static void onMessage(WebKitUserContentManager *m, WebKitJavascriptResult *result, gpointer data) {
     (void)m;
     View *v = data;
@@ -276,12 +312,14 @@ static void create(char **f, int n) {
     WebKitSettings *s = webkit_web_view_get_settings(v->web);
     webkit_settings_set_allow_file_access_from_file_urls(s, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
+    webkit_settings_set_enable_media_stream(s, TRUE);
     g_signal_connect(v->web, "decide-policy", G_CALLBACK(onDecidePolicy), v);
     g_signal_connect(v->web, "create", G_CALLBACK(onCreate), v);
     g_signal_connect(v->web, "notify::title", G_CALLBACK(onTitle), v);
     g_signal_connect(v->web, "notify::uri", G_CALLBACK(onUri), v);
     g_signal_connect(v->web, "load-changed", G_CALLBACK(onLoadChanged), v);
     g_signal_connect(v->web, "script-dialog", G_CALLBACK(onScriptDialog), v);
+    g_signal_connect(v->web, "drag-data-received", G_CALLBACK(onDragData), v);
     v->plug = gtk_plug_new(0);
     gtk_widget_set_size_request(GTK_WIDGET(v->web), atoi(f[2]), atoi(f[3]));
     gtk_container_add(GTK_CONTAINER(v->plug), GTK_WIDGET(v->web));
@@ -298,6 +336,12 @@ static void command(char **f, int n) {
     if (!strcmp(c, "pagescript") && n > 1) {
         g_free(pageScript);
         pageScript = g_strdup(f[1]);
+    } else if (!strcmp(c, "proxy") && n > 1) {
+        WebKitNetworkProxySettings *p = webkit_network_proxy_settings_new(f[1], NULL);
+        webkit_website_data_manager_set_network_proxy_settings(
+            webkit_web_context_get_website_data_manager(webkit_web_context_get_default()),
+            WEBKIT_NETWORK_PROXY_MODE_CUSTOM, p);
+        webkit_network_proxy_settings_free(p);
     } else if (!strcmp(c, "create")) {
         create(f, n);
     } else if (!v) {

@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,21 @@ TEST_F(WebView, ATesselRequestSendsOnlyTheSelectorsAPageMay) {
     EXPECT_TRUE(console.mentions("a page may not send \"quit\" to tessel"));
     EXPECT_TRUE(tesselSchemeSelectorAllowed(gensym("showdoc")));
     EXPECT_FALSE(tesselSchemeSelectorAllowed(gensym("setoption")));
+}
+
+TEST(WebViewProxy, TheProxyIsTheFilesFirst2047Characters) {
+    const std::string path = cef_proxyurl_preffile();
+    ASSERT_FALSE(path.empty());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    struct Case {
+        size_t length, expected;
+    } const cases[] = {{3000, 2047}, {12, 12}, {0, 0}};
+    for (const Case &c : cases) {
+        std::ofstream(path, std::ios::binary) << std::string(c.length, 'p');
+        EXPECT_EQ(proxyPreference().size(), c.expected) << c.length;
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(proxyPreference(), "") << "no file, no proxy";
 }
 
 TEST(WebViewNoneRoad, NoEngineMeansNoBoxAndOneMessage) {
