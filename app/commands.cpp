@@ -19,6 +19,7 @@
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/event_context.h"
 #include "tessel/object/object.h"
@@ -82,6 +83,14 @@ bool isEmpty(t_symbol *s) { return !s || !*s->s_name; }
 bool understands(t_object *o, t_symbol *selector) {
     method m = o && selector ? object_getmethod(o, selector) : nullptr;
     return m && m != reinterpret_cast<method>(method_false);
+}
+
+// Whether a typed call reaches the object's method: one that takes its
+// arguments only from code (a pointer call) does not.
+bool takesTypedCall(t_object *o, t_symbol *selector) {
+    if (!understands(o, selector)) return false;
+    t_messlist *m = class_messlist_lookup(object_class(o), selector);
+    return !m || m->m_type[0] != ATOMTYPE_CANT;
 }
 
 // Calls fn on every registered item of the command.
@@ -264,7 +273,7 @@ long jcommand_invoke(t_jcommand *c, t_jmenuitem *item, long id, t_object *contex
     // Handlers that answer (the window list's, the examples') are called
     // only with somewhere to put the answer, which the menu then drops.
     t_atom answer;
-    if (c->target == gensym("owner") && !understands(receiver, selector) && understands(receiver, gensym("command"))) {
+    if (c->target == gensym("owner") && !takesTypedCall(receiver, selector) && understands(receiver, gensym("command"))) {
         // A command the view has no function of its own for is meant for
         // the view's owner: it goes through the view's dispatch.
         t_atom routed[5];

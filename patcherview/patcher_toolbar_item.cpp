@@ -343,7 +343,16 @@ void PatcherToolbarItemComponent::clicked(const juce::ModifierKeys &) {
 
 void PatcherToolbarItemComponent::clickEntry() {
     if (!entry_) return;
-    toolbaritem_click(entry_, windowOfView(), toolbar_.currentView(), 0, 0, 0);
+    t_object *view = toolbar_.currentView();
+    t_object *window = windowOfView();
+    // A view shown in another view's sidebar shares that view's window,
+    // whose owner is the window's own view: the sidebar's owner commands go
+    // to the sidebar's view instead (its owner takes them from there).
+    t_object *context = window;
+    if (view && window && entry_->command && entry_->command->target == gensym("owner") &&
+        static_cast<t_object *>(object_method(window, gensym("getassoc"))) != view)
+        context = view;
+    toolbaritem_click(entry_, context, view, 0, 0, 0);
 }
 
 void PatcherToolbarItemComponent::openMenuPopup() {

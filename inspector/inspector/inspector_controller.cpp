@@ -809,7 +809,11 @@ t_object *inspector_openwindow(t_object *controller, bool editname) {
         layout(x);
     } else if (x->patcher && x->sidebar) {
         if (!x->view) {
-            x->view = static_cast<t_object *>(object_new(sym("nobox"), sym("patcherview"), x->patcher, gensym("")));
+            // A view without a window of its own: the empty name.
+            t_atom args[2];
+            atom_setobj(args, x->patcher);
+            atom_setsym(args + 1, gensym(""));
+            x->view = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 2, args));
             if (x->view) {
                 object_attr_setobj(x->view, sym("owner"), x);
                 attach(x, x->view);

@@ -11,6 +11,7 @@
 
 #include "app/window_toolbar_support.h"
 #include "dataview/model/client_protocol.h"
+#include "dataview/sidebar/drawer_controller.h"
 #include "graphics/gui_support.h"
 #include "inspector/inspector/inspector_box.h"
 #include "inspector/inspector/inspector_controller.h"
@@ -80,9 +81,14 @@ protected:
           "commands": [{"message": "revert", "label": "Revert Attribute", "target": "owner"},
                        {"message": "addattr", "label": "Add Attribute", "target": "owner"},
                        {"message": "attr_ref", "label": "Open Attribute Reference", "target": "owner"},
-                       {"message": "makeselectedattr", "label": "Make Attribute Control", "target": "owner"}],
-          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref", "makeselectedattr"]}],
-          "toolbargroups": [{"id": "inspectorwindow", "toptoolbar": "iw_tools"}]}})");
+                       {"message": "makeselectedattr", "label": "Make Attribute Control", "target": "owner"},
+                       {"message": "sidebarpatcherinspector", "label": "Inspect Patcher When Nothing Is Selected",
+                        "target": "owner"},
+                       {"message": "closesidebar", "label": "Close Sidebar", "target": "owner"}],
+          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref", "makeselectedattr"]},
+                       {"id": "iw_sidebar", "commands": ["sidebarpatcherinspector", "--", "closesidebar"]}],
+          "toolbargroups": [{"id": "inspectorwindow", "toptoolbar": "iw_tools"},
+                            {"id": "inspector", "toptoolbar": "iw_sidebar"}]}})");
         t_pathid folder = 0;
         char leaf[512] = "";
         path_frompathname(interface.path().c_str(), &folder, leaf);
@@ -319,6 +325,88 @@ TEST_F(InspectorWindow, TheShownInspectorFollowsTheSelectionOfItsView) {
     object_attr_getdouble_array(jpatcher_get_firstview(window), gensym("rect"), 4, again);
     EXPECT_EQ(std::vector<double>(again, again + 4), std::vector<double>(r, r + 4));
     object_free(window);
+    object_free(p);
+}
+
+} // namespace
+
+namespace {
+
+// The inspector in a patcher window's sidebar: the drawer's "Inspector" tab
+// shows the window's selection in an inspector of the window's own (not the
+// floating one), which follows the selection, shows nothing for no
+// selection unless asked to show the patcher, and closes the sidebar.
+TEST_F(InspectorWindow, TheSidebarInspectorShowsTheSelectionOfItsWindow) {
+    if (!juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()) GTEST_SKIP() << "no display";
+    t_object *p = tessel::test::patcherOfJsonText(
+        R"({"patcher": {"rect": [80.0, 80.0, 500.0, 340.0], "locked": 0, "boxes": [
+            {"box": {"id": "a", "tesselclass": "newobj", "text": "t b", "patching_rect": [20.0, 20.0, 60.0, 22.0]}},
+            {"box": {"id": "b", "tesselclass": "newobj", "text": "t b", "patching_rect": [20.0, 80.0, 60.0, 22.0]}}],
+            "lines": []}})");
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    t_object *view = jpatcher_get_firstview(p);
+    ASSERT_NE(view, nullptr);
+    auto *drawer = static_cast<t_object *>(object_attr_getobj(view, gensym("drawercontroller")));
+    ASSERT_NE(drawer, nullptr) << "a window's view has a sidebar";
+    t_object *a = jpatcher_getboxbyid(p, gensym("a")), *b = jpatcher_getboxbyid(p, gensym("b"));
+    auto select = [view](t_object *box) {
+        t_atom atom;
+        atom_setobj(&atom, box);
+        object_attr_setvalueof(view, gensym("selectedboxes"), box ? 1 : 0, &atom);
+        runFor(30);
+    };
+    select(a);
+    tessel::dataview::drawercontroller_tabclicked(drawer, gensym("Inspector"));
+    runFor(50);
+    EXPECT_EQ(object_attr_getsym(drawer, gensym("activeviewname")), gensym("Inspector"));
+    auto *shown = static_cast<t_object *>(object_attr_getobj(drawer, gensym("activeview")));
+    ASSERT_NE(shown, nullptr) << "the drawer shows the inspector's view";
+    // The window's own controller: the one asked again for this window.
+    t_atom atom;
+    atom_setobj(&atom, a);
+    t_object *controller = tessel::inspector::inspector_inspect(view, 1, &atom, true);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_NE(controller, tessel::inspector::inspectorcontroller_global());
+    t_inspector *x = tessel::inspector::inspectorOf(tessel::inspector::inspectorcontroller_box(controller));
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->inspectees->count, 1);
+    EXPECT_EQ(x->inspectees->objects[0], a);
+    EXPECT_EQ(jpatcher_get_firstview(tessel::inspector::inspectorcontroller_windowpatcher(controller)), shown)
+        << "shown in the sidebar, not in a window of its own";
+    EXPECT_NE(object_attr_getlong(view, gensym("patcherdraweropen")), 0);
+    // It follows the window's selection.
+    select(b);
+    tessel::inspector::inspectorcontroller_checkselection(controller, false);
+    x = tessel::inspector::inspectorOf(tessel::inspector::inspectorcontroller_box(controller));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->inspectees->objects[0], b);
+    // Nothing selected: nothing shown, unless the patcher is asked for.
+    select(nullptr);
+    tessel::inspector::inspectorcontroller_checkselection(controller, false);
+    EXPECT_EQ(tessel::inspector::inspectorcontroller_box(controller), nullptr);
+    // The sidebar's toolbar: the patcher shown when nothing is selected,
+    // and Close Sidebar.
+    void *content = nullptr;
+    object_method(shown, gensym("getcomponent"), &content);
+    ASSERT_NE(content, nullptr);
+    juce::Component *sidebar = static_cast<juce::Component *>(content);
+    juce::Button *patcherButton = tessel::test::toolbarButton(*sidebar, "sidebarpatcherinspector");
+    ASSERT_NE(patcherButton, nullptr) << "the sidebar shows its toolbar";
+    patcherButton->triggerClick();
+    runFor(50);
+    x = tessel::inspector::inspectorOf(tessel::inspector::inspectorcontroller_box(controller));
+    ASSERT_NE(x, nullptr) << "the patcher is inspected";
+    EXPECT_EQ(x->inspectees->objects[0], p);
+    t_atom result;
+    object_method_typed(controller, gensym("sidebarpatcherinspector"), 0, nullptr, &result);
+    juce::Button *close = tessel::test::toolbarButton(*sidebar, "closesidebar");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isEnabled()) << "a sidebar's inspector closes its sidebar";
+    close->triggerClick();
+    EXPECT_TRUE(tessel::test::runUntil([view] { return object_attr_getlong(view, gensym("patcherdraweropen")) == 0; },
+                                       3000))
+        << "the sidebar closed (its slide ended)";
     object_free(p);
 }
 
