@@ -61,7 +61,10 @@ void valueToAtom(const juce::var &v, t_atom *a) {
         long n = 0;
         t_atom *av = nullptr;
         cefvalue_listtoatoms(v, &n, &av);
-        atom_setobj(a, atomarray_new(n, av));
+        t_atomarray *array = atomarray_new(n, av);
+        // The array owns the dictionaries and arrays made for its elements.
+        if (array) atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+        atom_setobj(a, array);
         if (av) sysmem_freeptr(av);
     } else {
         atom_setlong(a, 0);
@@ -135,4 +138,11 @@ void cefvalue_ceftodictionary(const juce::var &dict, t_dictionary *d) {
         valueToAtom(p.value, &a);
         dictionary_appendatom(d, gensym(p.name.toString().toRawUTF8()), &a);
     }
+}
+
+void cefvalue_freeatoms(long count, t_atom *atoms) {
+    for (long i = 0; i < count; ++i)
+        if (atom_gettype(atoms + i) == ATOMTYPE_OBJ && atom_getobj(atoms + i))
+            object_free(atom_getobj(atoms + i));
+    if (atoms) sysmem_freeptr(atoms);
 }

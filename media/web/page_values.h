@@ -22,5 +22,8 @@ void cefvalue_dictentrytoatom(const juce::var &dict, const juce::Identifier &key
 void cefvalue_listtoatoms(const juce::var &list, long *count, t_atom **atoms);
 // The same without the first element.
 void cefvalue_listtoatoms_skipfirst(const juce::var &list, long *count, t_atom **atoms);
+// Frees a block that cefvalue_listtoatoms made, with the dictionaries and
+// arrays its atoms hold: what a message's receiver keeps, it copies.
+void cefvalue_freeatoms(long count, t_atom *atoms);
 // Empties the dictionary, then stores every entry of the engine one.
 void cefvalue_ceftodictionary(const juce::var &dict, t_dictionary *d);

@@ -210,7 +210,7 @@ void WebClient::dispatch(const std::string &name, const juce::var &args) {
         if (skipFirst) cefvalue_listtoatoms_skipfirst(l, &count, &atoms);
         else cefvalue_listtoatoms(l, &count, &atoms);
         use(count, atoms);
-        if (atoms) sysmem_freeptr(atoms);
+        cefvalue_freeatoms(count, atoms);
     };
 
     if (name == "tessel_getDict_call") {

@@ -175,6 +175,7 @@ TEST_F(WebView, SchemeRequestsReachThePatchAndShortOnesSendNothing) {
         {"tesselmessage:play", "tesselmessage play"},
         {"tesselmessage:set/3/0.5", "tesselmessage set 3 0.5"},
         {"tesselmessage:a%20b", "tesselmessage a b"},
+        {"tesselmessage:a\\/b/-2", "tesselmessage a/b -2"}, // an escaped slash splits nothing
         {"tessel:a", nullptr},
         {"tesselmessage", nullptr},
     };
@@ -389,9 +390,7 @@ TEST(PageValues, TheMixedListOfAPageBecomesFiveAtoms) {
     t_atom e;
     dictionary_getatom(d, gensym("e"), &e);
     EXPECT_EQ(atom_gettype(&e), ATOMTYPE_NOTHING) << "an empty list is an empty atom";
-    object_free(aa);
-    object_free(d);
-    sysmem_freeptr(av);
+    cefvalue_freeatoms(n, av);
 
     cefvalue_listtoatoms_skipfirst(webJson("[1]"), &n, &av);
     EXPECT_EQ(n, 0);
