@@ -8,7 +8,7 @@
 # built or cannot start.
 # usage: web_view_window.sh TesselRT tesselpack webloadmess.tse64 PATCHER PAGE LOGDIR
 set -u
-app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" logs="$6"
+app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" outside="$6" logs="$7"
 helper="$(dirname "$app")/resources/support/tessel-webhelper"
 [ -x "$helper" ] || { echo "SKIP: the WebKitGTK helper was not built (no WebKitGTK here)"; exit 0; }
 . "$(dirname "$0")/../support/desktop_session.sh"
@@ -16,7 +16,9 @@ desktop_session TESSEL_WEB_UNDER_XVFB "$@"
 mkdir -p "$logs"
 
 bundle_application "$app"
-cp "$patcher" "$work/web.tesselpat"
+mkdir -p "$work/outside"
+cp "$outside" "$work/outside/outside.html"
+sed "s|@OUTSIDE@|file://$work/outside/outside.html|" "$patcher" >"$work/web.tesselpat"
 cp "$page" "$work/page.html"
 "$pack" -o "$bundle/TesselRT.tsf" --open web.tesselpat --main web.tesselpat --copytotemp page.html \
   --type webloadmess.tse64=ts64 "$work/web.tesselpat" "$work/page.html" "$plugin" >"$work/pack" 2>&1 ||
@@ -32,6 +34,7 @@ fi
 
 waitfor 60 said "title Tessel page" || fail "the page's title did not come out of the box"
 said "scripted 1" || waitfor 10 said "scripted 1" || fail "the trusted page had no tessel object"
+waitfor 30 said "title no tessel" || fail "the outside page did not load, or it had the tessel object"
 sleep 1 # the page's first paint
 xwd -silent -id "$window" -out "$logs/web_view_window.xwd" 2>/dev/null
 echo "screenshot: $logs/web_view_window.xwd"
@@ -44,6 +47,9 @@ waitfor 20 said "tesselmessage play" || {
   xdotool mousemove --sync --window "$window" 200 150 click 1
   waitfor 20 said "tesselmessage play"
 } || fail "the link's message did not reach the patch ($geometry)"
+
+sleep 1 # the outside page's late attempt
+if grep -q "evil" "$out"; then fail "the outside page reached the patch"; fi
 
 kill -TERM "$pid"
 wait "$pid"
