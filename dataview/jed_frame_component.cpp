@@ -169,6 +169,11 @@ void JedFrameComponent::buildChildren() {
     editor_ = std::make_unique<JedTextEditor>(owner_);
     findBar_ = std::make_unique<uikit::FindComponent>();
     findBar_->setTarget(owner_);
+    // A plain search: no options (letter case never counts), no select-all,
+    // and the steps always offered.
+    findBar_->setOptionsShown(false);
+    findBar_->setSelectAllEnabled(false);
+    findBar_->setSteppingEnabled(true);
     addAndMakeVisible(editor_->annotations());
     addChildComponent(*findBar_);
     statusLine_ = std::make_unique<JedLineComponent>(owner_, *editor_);

@@ -579,6 +579,13 @@ void *findNothing(TextEditorObject *) { return nullptr; }
 
 // ---- preferences ----
 
+// The name itself when the toolkit has a typeface of that name, else its
+// default monospaced typeface's.
+t_symbol *usableTypeface(t_symbol *name) {
+    if (name && juce::Font::findAllTypefaceNames().contains(juce::String::fromUTF8(name->s_name))) return name;
+    return gensym(juce::Font::getDefaultMonospacedFontName().toRawUTF8());
+}
+
 t_max_err getFontnamePref(t_object *, t_object *, t_atom_long *ac, t_atom **av) {
     if (answerAtoms(ac, av, 1) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
     atom_setsym(*av, fontDefaults().name);
@@ -591,9 +598,7 @@ t_max_err setFontnamePref(t_object *, t_object *, t_atom_long ac, t_atom *av) {
     else if (ac > 0 && av && atom_gettype(av) == ATOMTYPE_OBJ && atom_getobj(av) &&
              object_classname(atom_getobj(av)) == gensym("string"))
         if (auto *text = static_cast<const char *>(object_method(atom_getobj(av), gensym("getptr")))) name = gensym(text);
-    if (!juce::Font::findAllTypefaceNames().contains(juce::String::fromUTF8(name->s_name)))
-        name = gensym(juce::Font::getDefaultMonospacedFontName().toRawUTF8());
-    fontDefaults().name = name;
+    fontDefaults().name = usableTypeface(name);
     return KERNEL_ERR_NONE;
 }
 
@@ -759,7 +764,8 @@ void jed_applyfont(TextEditorObject *x) {
     if (x->editor) {
         const int style = (x->fontstyle == 1 || x->fontstyle == 3 ? juce::Font::bold : 0) |
                           (x->fontstyle == 2 || x->fontstyle == 3 ? juce::Font::italic : 0);
-        juce::Font font(juce::String::fromUTF8(x->fontname ? x->fontname->s_name : ""), float(x->fontsize), style);
+        // A typeface this system lacks is shown in its monospaced one.
+        juce::Font font(juce::String::fromUTF8(usableTypeface(x->fontname)->s_name), float(x->fontsize), style);
         x->editor->codeEditor().setEditorFont(font);
     }
     if (x->fontname) fontDefaults().name = x->fontname;

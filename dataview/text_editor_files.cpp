@@ -56,11 +56,18 @@ int replaceWithStaged(t_pathid path, const char *name, const std::string &staged
         return ENAMETOOLONG;
     }
     std::error_code ec;
-    const auto status = std::filesystem::status(to, ec);
+    // A link stays a link: the file it leads to is the one replaced.
+    std::filesystem::path target = to;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const std::filesystem::path real = std::filesystem::canonical(target, ec);
+        if (!ec) target = real;
+    }
+    ec.clear();
+    const auto status = std::filesystem::status(target, ec);
     if (!ec && std::filesystem::is_regular_file(status))
         std::filesystem::permissions(from, status.permissions(), std::filesystem::perm_options::replace, ec);
     ec.clear();
-    std::filesystem::rename(from, to, ec);
+    std::filesystem::rename(from, target, ec);
     if (!ec) return 0;
     std::error_code ignored;
     std::filesystem::remove(from, ignored);

@@ -169,6 +169,11 @@ void FindComponent::resized() {
     auto widthOf = [&r](juce::ToggleButton *b) {
         return juce::Font(14.0f).getStringWidth(b->getButtonText()) + r.getHeight() + 8; // text and tick
     };
+    if (!optionsShown_) {
+        for (juce::ToggleButton *b : options()) b->setVisible(false);
+        more_.setVisible(false);
+        return;
+    }
     int all = 0;
     for (juce::ToggleButton *b : options()) all += widthOf(b);
     const bool crowded = all > r.getWidth();
@@ -184,6 +189,11 @@ void FindComponent::resized() {
     }
     more_.setVisible(crowded);
     if (crowded) more_.setBounds(menuArea.withX(r.getX()));
+}
+
+void FindComponent::setOptionsShown(bool on) {
+    optionsShown_ = on;
+    resized();
 }
 
 void FindComponent::paint(juce::Graphics &g) {

@@ -47,6 +47,8 @@ public:
     bool steppingEnabled() const { return next_.isEnabled(); }
     // Whether the select-all button is offered.
     void setSelectAllEnabled(bool on);
+    // Whether the option buttons are offered (a plain text search has none).
+    void setOptionsShown(bool on);
     void setShown(bool shown) { shown_ = shown; }
     bool isShown() const { return shown_; }
     void focusText();
@@ -73,7 +75,7 @@ private:
     std::array<juce::ToggleButton *, 5> options();
 
     t_object *target_ = nullptr;
-    bool shown_ = false, settingText_ = false;
+    bool shown_ = false, settingText_ = false, optionsShown_ = true;
     juce::TextEditor field_;
     juce::ToggleButton byClass_{"Class"}, byText_{"Text"}, byName_{"Name"}, caseSensitive_{"Aa"}, whole_{"Whole"};
     juce::TextButton previous_{"<"}, next_{">"}, selectAll_{"All"}, done_{"Done"}, more_{"..."};

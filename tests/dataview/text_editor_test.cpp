@@ -4,6 +4,7 @@
 // selection, line-end normalising and the status line's link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -14,7 +15,9 @@
 #include "support/temp_folder.h"
 #include "support/text_editors.h"
 #include "tessel/files/path.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -130,6 +133,12 @@ TEST_F(TextEditor, SavingWritesUtf8WithCrLfLineEndsAndNamesTheWindow) {
     ASSERT_EQ(saveto(e, "notes.txt", folderId(dir)), 0);
     EXPECT_EQ(dir.read("notes.txt"), "short");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // Saved through a link: the linked file takes the text, the link stays.
+    dir.write("real.txt", "before");
+    std::filesystem::create_symlink(dir.path() / "real.txt", dir.path() / "link.txt");
+    ASSERT_EQ(saveto(e, "link.txt", folderId(dir)), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.txt"));
+    EXPECT_EQ(dir.read("real.txt"), "short");
 }
 
 TEST_F(TextEditor, AFailedSaveKeepsTheOldFileTheTitleAndTheUnsavedMark) {
@@ -318,6 +327,36 @@ TEST_F(TextEditor, TheFindBarPushesTheEditorDownAndTheStatusLineStaysAtTheBottom
     EXPECT_EQ(frame.statusLine()->getBounds(), juce::Rectangle<int>(0, 280, 400, 20));
     object_method(e, S("finddoneclicked"));
     EXPECT_EQ(editorOf(e).annotations().getY(), 0);
+}
+
+TEST_F(TextEditor, AnnotationsFollowTheLinesInViewAndTheGutterWidensPastTenThousand) {
+    t_object *e = make();
+    juce::String lines;
+    for (int i = 1; i <= 10050; ++i) lines << "line " << i << "\n";
+    setText(e, lines.toRawUTF8());
+    auto &stack = editorOf(e).annotations();
+    stack.setSize(400, 200);
+    auto &code = editorOf(e).codeEditor();
+    t_dictionary *error = dictionary_new();
+    dictionary_appendlong(error, S("line"), 3);
+    dictionary_appendstring(error, S("msg"), "bad");
+    t_atom arg;
+    atom_setobj(&arg, error);
+    object_method_typed(e, S("seterror"), 1, &arg, nullptr);
+    object_free(error);
+    ASSERT_EQ(stack.annotationCount(), 1);
+    EXPECT_TRUE(stack.annotation(0).badge().isVisible());
+    EXPECT_EQ(stack.gutter().getWidthNeeded(), int(std::lround(4 * code.getCharWidth() + 8)));
+    code.scrollToLine(9995);
+    EXPECT_FALSE(stack.annotation(0).badge().isVisible()) << "scrolled out of view";
+    stack.gutter().getWidthNeeded();
+    EXPECT_EQ(stack.gutter().digits(), 5);
+    code.scrollToLine(0);
+    EXPECT_TRUE(stack.annotation(0).strip().isVisible()) << "back in view";
+    stack.addAnnotation("past the end", 20000, -1);
+    EXPECT_FALSE(stack.annotation(1).badge().isVisible());
+    object_method(e, S("clearerrors"));
+    EXPECT_EQ(stack.annotationCount(), 0);
 }
 
 TEST_F(TextEditor, TheErrorStatusLinksToTheLineItNamesInAnyLetterCase) {

@@ -69,7 +69,7 @@ shot "$editor" opened
 
 # Typed at the start of the text: the window shows the unsaved mark.
 xdotool windowfocus --sync "$editor" 2>/dev/null
-xdotool mousemove --sync --window "$editor" 5 5 2>/dev/null
+xdotool mousemove --sync --window "$editor" 300 300 2>/dev/null
 xdotool key --clearmodifiers ctrl+Home
 xdotool type --delay 40 "abc "
 waitfor 10 titled '^notes\.txt\*$' >/dev/null || fail "typing did not mark the window unsaved"
