@@ -4,9 +4,15 @@
 // parameter and the text can only be the one statement it spells.
 #include "browser/file_database.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/preferences_folder.h"
 #include "kernel/main_thread.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/object.h"
+#include "tessel/runtime/post.h"
 
 namespace tessel::browser {
 
@@ -19,6 +25,20 @@ t_database *chosen = nullptr;
 void setFileDatabase(t_database *db) { chosen = db; }
 
 t_database *fileDatabase() { return chosen ? chosen : tesseldb_getdb(); }
+
+void openFileDatabase() {
+    static bool tried = false;
+    if (tried || fileDatabase()) return;
+    tried = true;
+    const std::string folder = app::preferencesFolderPath(nullptr, false);
+    if (folder.empty()) return;
+    const std::string file = folder + "/filedatabase.db";
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    t_database *db = nullptr;
+    if (db_open(gensym("filedatabase"), file.c_str(), &db) == 0 && db) chosen = db;
+    else object_error(nullptr, "browser: can't open the file database %s", file.c_str());
+}
 
 QueryRows runOwnerText(const char *sql) {
     QueryRows rows;

@@ -17,6 +17,12 @@ namespace tessel::browser {
 void setFileDatabase(t_database *db);
 t_database *fileDatabase();
 
+// The file database a user keeps: the SQLite file "filedatabase.db" in the
+// preferences folder, opened once by the first browser window when it is
+// there and no other database is in use (it is never made here). It stays
+// open to the end of the run.
+void openFileDatabase();
+
 // The rows of an owner's text run over the file database, each literal of
 // the text bound as a parameter; empty without a database or when the text
 // fails.

@@ -12,6 +12,7 @@
 
 #include "box/box_internal.h"
 #include "browser/browser_model.h"
+#include "browser/browser_classes.h"
 #include "browser/category_owners.h"
 #include "browser/object_collection.h"
 #include "browser/object_data.h"
@@ -146,7 +147,12 @@ const SetupStep kSteps[] = {
     {45, "\"projectview\"", nullptr},
     {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},
     {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", uikit::colour::colorpanel_initclass},
-    {48, "\"markup\"", nullptr},
+    // The browser windows' search field joins the markup box.
+    {48, "\"markup\"",
+     [] {
+         browser::markup_initclass();
+         browser::browsersearch_initclass();
+     }},
     {49, "\"dict.view\", \"dvwindow\"", dataview::dictview_initclass},
     {50, "\"helpover\", \"helpoverui\"", nullptr},
     {51, "\"draglist\", \"toolbarmeterslider\", \"toolbarsearchbar\", \"toolbartitle\", \"viewzoommenu\"",
@@ -157,15 +163,23 @@ const SetupStep kSteps[] = {
          inspector::toolbartitle_initclass();
          inspector::viewzoommenu_initclass();
      }},
-    {52, "\"patcherbrowser\", \"browserdragger\"", nullptr},
+    {52, "\"patcherbrowser\", \"browserdragger\"", browser::patcherbrowser_initclass},
     {53, "\"toolbartransport\", \"toolbarcalendar\"",
      [] {
          inspector::toolbartransport_initclass();
          inspector::toolbarcalendar_initclass();
      }},
-    {54, "\"browsermodel\", \"results\"", browser::browsermodel_initclass},
+    {54, "\"browsermodel\", \"results\"",
+     [] {
+         browser::browsermodel_initclass();
+         browser::results_initclass();
+     }},
     {55, "the browser category owners", browser::categoryowners_initclasses},
-    {56, "\"playcircle\", \"photogrid\"", nullptr},
+    {56, "\"playcircle\", \"photogrid\"",
+     [] {
+         browser::playcircle_initclass();
+         browser::photogrid_initclass();
+     }},
     // The palettes are read with the well's classes.
     {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", uikit::colour::colorwell_initclass},
     {58, "\"favoritesave\"", nullptr},

@@ -1,0 +1,14 @@
+// The set-up of the browser windows' classes, each registered once by the
+// patcher layer's set-up step that names it.
+#pragma once
+
+namespace tessel::browser {
+
+void markup_initclass();         // "markup"
+void browsersearch_initclass();  // "browsersearch"
+void patcherbrowser_initclass(); // "patcherbrowser", "browserdragger" and the view commands
+void results_initclass();        // "results"
+void playcircle_initclass();     // "playcircle" (and the audio owner's preview circle)
+void photogrid_initclass();      // "photogrid"
+
+} // namespace tessel::browser
