@@ -103,11 +103,9 @@ void toOwner(t_snapshotlistview *x, const char *selector) {
     object_method_typed(x->owner, sym(selector), 0, nullptr, &rv);
 }
 
-void sendRowEdit(t_object *target, const char *selector, t_atom_long a, t_atom_long b, int count) {
-    t_atom args[2];
-    atom_setlong(args, a);
-    atom_setlong(args + 1, b);
-    snapshotsidebar_sendedit(target, sym(selector), count, args);
+void sendRowEdit(t_object *target, const char *selector, t_atom_long a, t_atom_long b) {
+    snapshotsidebar_senddirect(target, sym(selector), reinterpret_cast<void *>(intptr_t(a)),
+                               reinterpret_cast<void *>(intptr_t(b)));
 }
 
 // --- the model ---
@@ -194,7 +192,7 @@ public:
         } else if (x < kStateIconRight) {
             toOwner(x_, "doubleclicked");
         } else if (x < kEmbedIconRight) {
-            sendRowEdit(target, "setembedsnapshot", row, askLong(target, "getembedsnapshot", row) ? 0 : 1, 2);
+            sendRowEdit(target, "setembedsnapshot", row, askLong(target, "getembedsnapshot", row) ? 0 : 1);
         } else if (!popup) {
             object_attr_setlong(&x_->box.b_ob, sym("rowtoedit"), -1);
             rowSelected(nullptr, row);
@@ -259,20 +257,23 @@ public:
     // The rename editor over the row being renamed.
     juce::Component *getRowComponent(void *, int row, bool selected, juce::Component *existing) override;
 
+    // Sent once the list box is done with its rows: the change refreshes
+    // the list.
     void finishRename(const juce::String &text) {
         t_object *target = targetOf(x_);
-        if (renameRow_ >= 0 && target) {
-            t_atom args[2];
-            atom_setlong(args, renameRow_);
-            atom_setsym(args + 1, gensym(text.toRawUTF8()));
-            snapshotsidebar_sendedit(target, sym("setsnapshotname"), 2, args);
-        }
+        const t_atom_long row = renameRow_;
         renameRow_ = -1;
+        if (row < 0 || !target) return;
+        t_symbol *name = gensym(text.toRawUTF8());
+        juce::MessageManager::callAsync([target, row, name] {
+            if (object::isLiveObject(target))
+                snapshotsidebar_senddirect(target, sym("setsnapshotname"), reinterpret_cast<void *>(intptr_t(row)), name);
+        });
     }
 
     t_snapshotlistview *x_;
     int renameRow_ = -1;
-    std::unique_ptr<juce::Label> label_;
+    juce::Component::SafePointer<juce::Label> label_; // owned by its row while it edits
 
 private:
     void paintIcons(juce::Graphics &g, t_object *target, int row, int height) {
@@ -326,24 +327,28 @@ private:
     t_snapshotlistview *x_;
 };
 
+// The list box owns the row component it is handed and gives it back as
+// `existing`; one not handed back goes.
+// The list box owns the row component it is handed and gives it back as
+// `existing` each time it refreshes the row: the rename label stays while
+// its row is still the one to edit, and once the rename has ended its
+// final text goes to the target. Any other component handed back goes.
 juce::Component *ListModel::getRowComponent(void *, int row, bool selected, juce::Component *existing) {
     t_object *target = targetOf(x_);
-    if (!target || isNewRow(row)) return nullptr;
-    if (existing && existing == label_.get() && renameRow_ >= 0) {
-        const juce::String text = label_->getText();
-        if (auto *parent = label_->getParentComponent()) parent->removeChildComponent(label_.get());
-        finishRename(text);
+    const bool editing = target && !isNewRow(row) && row == x_->rowtoedit && selected && x_->rowtoedit >= 0;
+    if (existing && existing == label_.getComponent()) {
+        if (editing && row == renameRow_) return existing;
+        finishRename(label_->getText());
     }
-    renameRow_ = -1;
-    if (row == x_->rowtoedit && selected && x_->rowtoedit >= 0) {
-        if (!label_) label_ = std::make_unique<RenameLabel>(x_);
-        label_->setFont(getRowFont(nullptr, row));
-        label_->setText(juce::String::fromUTF8(nameOf(target, row).c_str()), juce::dontSendNotification);
-        label_->setBorderSize(juce::BorderSize<int>(2, kEmbedIconRight, 2, 2));
-        renameRow_ = row;
-        return label_.get();
-    }
-    return nullptr;
+    delete existing;
+    if (!editing) return nullptr;
+    auto *label = new RenameLabel(x_);
+    label->setFont(getRowFont(nullptr, row));
+    label->setText(juce::String::fromUTF8(nameOf(target, row).c_str()), juce::dontSendNotification);
+    label->setBorderSize(juce::BorderSize<int>(2, kEmbedIconRight, 2, 2));
+    label_ = label;
+    renameRow_ = row;
+    return label;
 }
 
 // Reordering: a snapshot row dragged by its name goes before the row the
@@ -386,7 +391,7 @@ public:
         bool moved = false;
         if (t_object *target = targetOf(x_); target && r != d) {
             if (r > d) --r;
-            sendRowEdit(target, "movesnapshot", d, r, 2);
+            sendRowEdit(target, "movesnapshot", d, r);
             moved = true;
         }
         x_->draggedrow = x_->insertionindex = -1;

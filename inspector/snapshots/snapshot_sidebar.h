@@ -18,6 +18,9 @@ void snapshotsidebar_initclasses();
 // Sends the message to the target as an edit of the sidebar (kind 2,
 // value 772, the target as its data), returning the method's answer.
 void snapshotsidebar_sendedit(t_object *target, t_symbol *s, t_atom_long argc, t_atom *argv);
+// The same for a message called directly with two arguments ("movesnapshot",
+// "setembedsnapshot", "setsnapshotname").
+void snapshotsidebar_senddirect(t_object *target, t_symbol *s, void *a, void *b);
 
 // The list box's selected snapshot (-1 for none) and its rows' count
 // (snapshots and the "New..." row; 0 without a target).

@@ -477,15 +477,39 @@ void *setautosaveMessage(t_snapshotwindow *x, t_atom_long flag) {
 
 } // namespace
 
+namespace {
+
+// The context in which the snapshot list records an edit as undoable.
+class EditContext {
+public:
+    explicit EditContext(t_object *target)
+        : ec_(eventcontext_new(EVENTCONTEXT_CLASS_UI, kSnapshotCommandVariant, 0, target)),
+          previous_(ec_ ? eventcontext_set(ec_) : nullptr) {}
+    ~EditContext() {
+        if (!ec_) return;
+        eventcontext_set(previous_);
+        eventcontext_free(ec_);
+    }
+    EditContext(const EditContext &) = delete;
+    EditContext &operator=(const EditContext &) = delete;
+
+private:
+    t_eventcontext *ec_;
+    t_eventcontext *previous_;
+};
+
+} // namespace
+
 void snapshotsidebar_sendedit(t_object *target, t_symbol *s, t_atom_long argc, t_atom *argv) {
     if (!live(target) || !s) return;
-    t_eventcontext *ec = eventcontext_new(EVENTCONTEXT_CLASS_UI, kSnapshotCommandVariant, 0, target);
-    t_eventcontext *previous = ec ? eventcontext_set(ec) : nullptr;
+    EditContext context(target);
     object_method_typed(target, s, argc, argv, nullptr);
-    if (ec) {
-        eventcontext_set(previous);
-        eventcontext_free(ec);
-    }
+}
+
+void snapshotsidebar_senddirect(t_object *target, t_symbol *s, void *a, void *b) {
+    if (!live(target) || !s) return;
+    EditContext context(target);
+    object_method(target, s, a, b);
 }
 
 void snapshotsidebar_initclasses() {

@@ -1,12 +1,15 @@
 // The snapshot sidebar in a patcher window read from the shipped interface
 // file: Window > Snapshots opens it in the window's sidebar on the
 // patcher's snapshots; a click on its "New..." row takes a snapshot (one
-// undoable step of the patcher), which the list shows, and a click on the
-// row's state icon restores it.
+// undoable step of the patcher), which the list shows, a click on the
+// row's state icon restores it, a row dragged by its name moves, the list
+// follows the selection, and a double click renames a row with the typed
+// name (Escape keeps the name).
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "editing/patcher_controller.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patcherview_support.h"
@@ -123,7 +126,34 @@ protected:
         tessel::test::clickAt(*list.getTopLevelComponent(), at, tessel::test::kLeft);
         tessel::test::runFor(40);
     }
+    // A patcher window with the dial at 0.3 and its snapshot sidebar shown;
+    // the sidebar's list, or null.
+    tessel::uikit::SnapshotListBox *openSidebar() {
+        patcher_ = make("{\"patcher\": {\"fileversion\": 1, \"rect\": [60.0, 60.0, 420.0, 280.0], "
+                        "\"boxes\": [{\"box\": {\"id\": \"obj-1\", \"tesselclass\": \"sidebar_dial\", "
+                        "\"patching_rect\": [10.0, 10.0, 40.0, 40.0], \"parameter_enable\": 1}}], \"lines\": []}}");
+        if (!patcher_) return nullptr;
+        jpatcher_loadbang(patcher_);
+        object_method(patcher_, gensym("vis"));
+        tessel::test::runFor(60);
+        view_ = tessel::test::firstView(patcher_);
+        dial_ = reinterpret_cast<Dial *>(jpatcher_getboxbyid(patcher_, gensym("obj-1")));
+        if (!view_ || !dial_) return nullptr;
+        dial_->value = 0.3;
+        object_parameter_value_changed(&dial_->b.b_ob, 1);
+        tessel::test::runFor(20);
+        choose("showsnapshots");
+        tessel::test::runFor(60);
+        juce::Component *window = tessel::test::canvasOf(patcher_)->getTopLevelComponent();
+        return window ? findList(*window) : nullptr;
+    }
+    std::string name(t_atom_long i) {
+        auto *s = static_cast<t_symbol *>(object_method(patcher_, gensym("getsnapshotname"), reinterpret_cast<void *>(i)));
+        return s ? s->s_name : "";
+    }
     t_object *view_ = nullptr;
+    t_object *patcher_ = nullptr;
+    Dial *dial_ = nullptr;
 };
 
 } // namespace
@@ -198,4 +228,36 @@ TEST_F(SnapshotSidebar, WindowSnapshotsShowsThePatchersSnapshotsToTakeAndRestore
     object_attr_setvalueof(view_, gensym("selectedboxes"), 0, nullptr);
     tessel::test::runFor(40);
     EXPECT_EQ(list->getNumRows(), 4);
+}
+
+TEST_F(SnapshotSidebar, ADoubleClickRenamesWithTheTypedNameAndEscapeKeepsTheOldOne) {
+    if (!tessel::test::displayAvailable()) GTEST_SKIP() << "no display";
+    tessel::uikit::SnapshotListBox *list = openSidebar();
+    ASSERT_NE(list, nullptr);
+    clickRow(*list, 0, 80);
+    ASSERT_EQ(reinterpret_cast<t_atom_long>(object_method(patcher_, gensym("getnumsnapshots"))), 1);
+    const std::string before = name(0);
+    juce::Component &window = *list->getTopLevelComponent();
+    auto rename = [&](const std::string &typed, const juce::KeyPress &end) {
+        const juce::Rectangle<int> r = list->getRowPosition(1, true);
+        tessel::test::doubleClickAt(window, list->localPointToGlobal(juce::Point<int>(80, r.getCentreY())));
+        tessel::test::runFor(60);
+        auto *editor = dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
+        EXPECT_NE(editor, nullptr) << "the name's editor opens";
+        if (editor) editor->selectAll();
+        tessel::test::typeText(window, typed);
+        tessel::test::pressKey(window, end);
+        tessel::test::runFor(60);
+    };
+    rename("Verse", juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(name(0), "Verse");
+    rename("kept", juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_EQ(name(0), "Verse") << "Escape leaves the name";
+    t_object *edits = jpatcher_get_controller(patcher_);
+    ASSERT_TRUE(object_method(edits, gensym("canundo")));
+    EXPECT_EQ(static_cast<t_symbol *>(object_method(edits, gensym("topundocategory"))), gensym("snapshotlist"));
+    jpatchercontroller_undo(edits);
+    EXPECT_EQ(name(0), "Verse") << "Escape's unchanged name is a step of its own";
+    jpatchercontroller_undo(edits);
+    EXPECT_EQ(name(0), before) << "the rename is one undoable step";
 }
