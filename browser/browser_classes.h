@@ -10,5 +10,6 @@ void patcherbrowser_initclass(); // "patcherbrowser", "browserdragger" and the v
 void results_initclass();        // "results"
 void playcircle_initclass();     // "playcircle" (and the audio owner's preview circle)
 void photogrid_initclass();      // "photogrid"
+void objectsearch_initclass();   // "objectsearch"
 
 } // namespace tessel::browser

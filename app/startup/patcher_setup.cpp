@@ -188,7 +188,11 @@ const SetupStep kSteps[] = {
     {61, "collections, lessons and their windows", projects::projects_initclasses},
     {62, "\"closebutton\"", inspector::closebutton_initclass},
     {63, "the calendar classes and \"saveastemplatewindow\"", inspector::saveastemplatewindow_initclass},
-    {64, "\"objectsearch\", \"objectcollection\"", browser::objectcollection_initclass},
+    {64, "\"objectsearch\", \"objectcollection\"",
+     [] {
+         browser::objectsearch_initclass();
+         browser::objectcollection_initclass();
+     }},
     {65, "\"caption\"", inspector::caption_initclass},
     {66, "\"rectbar\"", rectbar_initclass},
     {67, "\"toolbarautosavesnapshot\", \"toolbarsnapshotmenu\", \"toolbaraudiopower\"",
