@@ -17,6 +17,7 @@
 #include "browser/object_collection.h"
 #include "browser/object_data.h"
 #include "dataview/model/dataview_classes.h"
+#include "dataview/sidebar/details_panel.h"
 #include "dataview/sidebar/dictionary_view.h"
 #include "dataview/sidebar/object_explorer.h"
 #include "dataview/sidebar/object_palette.h"
@@ -140,7 +141,11 @@ const SetupStep kSteps[] = {
     {38, "\"jdevicechangedetector\"", jdevicechangedetector_initclass},
     {39, "\"dependencylist\", \"dependency\"", projects::dependencylist_initclass},
     {40, "object data from \"obj-qlookup.json\" of the \"interfaces\" folder", browser::objdata_init},
-    {41, "\"explorer\", \"details\"", dataview::explorer_initclass},
+    {41, "\"explorer\", \"details\"",
+     [] {
+         dataview::explorer_initclass();
+         dataview::details_initclass();
+     }},
     {42, "\"obc\", \"obc_objectinfo\"", nullptr},
     {43, "\"iconpalette\"", dataview::iconpalette_initclass},
     {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataview/sidebar/sidebar_helpers.h"
 #include "dataview/sidebar/dictionary_view.h"
 #include "graphics/toolkit.h"
 #include "kernel/toolkit_text.h"
@@ -33,7 +34,6 @@ juce::Font rowFont(bool bold) {
                       bold ? juce::Font::bold : juce::Font::plain);
 }
 
-juce::Colour colourOf(const t_jrgba &c) { return graphics::toolkitColour(c); }
 
 bool isClass(t_object *o, const char *name) { return o && object_classname(o) == gensym(name); }
 
@@ -41,7 +41,7 @@ bool isClass(t_object *o, const char *name) { return o && object_classname(o) ==
 // from their indentation's left edge.
 void fillRow(juce::TreeViewItem &item, t_dictview *box, juce::Graphics &g, int width, int height, int reach) {
     const bool odd = item.getRowNumberInTree() % 2 != 0;
-    g.setColour(colourOf(odd ? box->bgcolor : box->stripecolor));
+    g.setColour(sidebar::colourOf(odd ? box->bgcolor : box->stripecolor));
     const int indent = item.getItemPosition(false).getX();
     g.fillRect(-indent - reach, 0, width + indent + reach, height);
 }
@@ -55,7 +55,7 @@ public:
     bool customComponentUsesTreeViewMouseHandler() const override { return false; }
     void paintItem(juce::Graphics &g, int width, int height) override {
         fillRow(*this, box_, g, width, height, kDictIndent);
-        g.setColour(colourOf(box_->textcolor));
+        g.setColour(sidebar::colourOf(box_->textcolor));
         g.setFont(rowFont(false));
         g.drawText(name_, 5, 0, std::max(0, width - 5), height, juce::Justification::centredLeft, true);
     }
@@ -66,7 +66,7 @@ public:
             p.addTriangle(area.getX() + 9, c - 4, area.getX() + 13.5f, c + 4, area.getX() + 18, c - 4);
         else
             p.addTriangle(area.getX() + 10, c - 4.5f, area.getX() + 17, c, area.getX() + 10, c + 4.5f);
-        g.setColour(colourOf(box_->textcolor));
+        g.setColour(sidebar::colourOf(box_->textcolor));
         g.fillPath(p);
     }
     const juce::String &name() const { return name_; }
@@ -99,7 +99,7 @@ public:
     int getItemHeight() const override { return kDictRowHeight; }
     void paintItem(juce::Graphics &g, int width, int height) override {
         fillRow(*this, box_, g, width, height, 0);
-        g.setColour(colourOf(box_->textcolor));
+        g.setColour(sidebar::colourOf(box_->textcolor));
         const juce::String label = name_ + ": ";
         g.setFont(rowFont(false));
         g.drawText(label, 5, 0, std::max(0, width - 5), height, juce::Justification::centredLeft, true);
@@ -243,7 +243,7 @@ void DictionaryViewComponent::refresh() {
     if (juce::Viewport *v = tree_.getViewport()) v->setViewPosition(0, 0);
 }
 
-void DictionaryViewComponent::paint(juce::Graphics &g) { g.fillAll(colourOf(box_->bgcolor)); }
+void DictionaryViewComponent::paint(juce::Graphics &g) { g.fillAll(sidebar::colourOf(box_->bgcolor)); }
 
 void DictionaryViewComponent::resized() { tree_.setBounds(getLocalBounds()); }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dataview/sidebar/sidebar_helpers.h"
 #include "graphics/look_and_feel.h"
 #include "graphics/toolkit.h"
 #include "kernel/toolkit_text.h"
@@ -31,7 +32,6 @@ const juce::Colour kHighlightBottom{70, 70, 88};
 // first save.
 t_hashtab *openStates = nullptr;
 
-juce::String textOf(t_symbol *s) { return s ? kernel::toolkitText(s->s_name) : juce::String(); }
 
 juce::Font paletteFont(float height) { return juce::Font("Arial", height, juce::Font::bold); }
 
@@ -40,7 +40,7 @@ juce::Font paletteFont(float height) { return juce::Font("Arial", height, juce::
 // ---- icons ----
 
 PaletteIcon::PaletteIcon(const PaletteItemInfo &info)
-    : caption(textOf(info.caption)), action(textOf(info.action)), digest(textOf(info.digest)),
+    : caption(sidebar::symbolText(info.caption)), action(sidebar::symbolText(info.action)), digest(sidebar::symbolText(info.digest)),
       font(paletteFont(12.0f)) {
     jsvg_load_cached(info.pic ? info.pic : gensym("newobj.svg"), &drawing);
 }
@@ -249,9 +249,9 @@ void PaletteContainedComponent::rebuild() {
     if (box_->categories)
         for (const PaletteCategoryRecord &record : *box_->categories) {
             auto list = std::make_unique<PaletteIconList>();
-            list->category = textOf(record.name);
+            list->category = sidebar::symbolText(record.name);
             for (const PaletteItemInfo &info : record.items) list->icons.emplace_back(info);
-            auto *category = new PaletteContainerItem(textOf(record.name), box_);
+            auto *category = new PaletteContainerItem(sidebar::symbolText(record.name), box_);
             root_->addSubItem(category);
             category->addSubItem(new PaletteGridItem(std::move(list), box_));
         }
@@ -283,7 +283,7 @@ void PaletteContainedComponent::restoreOpenStates() {
 }
 
 void PaletteContainedComponent::scrollToCategory(t_symbol *name) {
-    const juce::String wanted = textOf(name);
+    const juce::String wanted = sidebar::symbolText(name);
     for (int i = 0; i < root_->getNumSubItems(); ++i)
         if (auto *c = dynamic_cast<PaletteContainerItem *>(root_->getSubItem(i)); c && c->name() == wanted) {
             if (juce::Viewport *v = tree_.getViewport()) v->setViewPosition(0, c->getItemPosition(false).getY());
@@ -292,7 +292,7 @@ void PaletteContainedComponent::scrollToCategory(t_symbol *name) {
 }
 
 void PaletteContainedComponent::discloseCategory(t_symbol *name) {
-    const juce::String wanted = textOf(name);
+    const juce::String wanted = sidebar::symbolText(name);
     for (int i = 0; i < root_->getNumSubItems(); ++i)
         if (auto *c = dynamic_cast<PaletteContainerItem *>(root_->getSubItem(i)))
             c->setOpen(wanted.isEmpty() || c->name() == wanted);
