@@ -314,7 +314,9 @@ public:
 
     void resized() override {
         juce::Viewport::resized();
-        const int w = getMaximumVisibleWidth();
+        // The viewport's own width: a scroll bar, when the grid needs one,
+        // lies over the last column's edge rather than taking a column.
+        const int w = getWidth();
         t_photogrid *box = content_.box();
         content_.columns = gridColumns(w, int(box->itemsize));
         content_.setSize(w, gridContentHeight(w, content_.columns, int(content_.items().size())));
