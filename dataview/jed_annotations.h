@@ -66,6 +66,7 @@ public:
     void updateBounds();
 
     int line() const { return line_; }
+    int column() const { return column_; } // kept for the owner; not shown
     const juce::String &message() const { return message_; }
     const juce::String &description() const { return description_; }
     bool hasDescription() const { return hasDescription_; }

@@ -184,13 +184,16 @@ t_atom_long jed_openfile(const char *name, t_pathid path) {
         }
         sysmem_resizehandle(text, uint64_t(length));
     } else {
+        // The whole file comes as a new handle in place of the empty one.
+        sysmem_freehandle(text);
+        text = nullptr;
         t_sysfile *f = nullptr;
         t_max_err err = path_opensysfile(name, path, &f, PATH_READ_PERM) == 0 && f ? KERNEL_ERR_NONE : -1;
         if (!err) err = sysfile_readtohandle(f, &text);
         if (f) sysfile_close(f);
-        if (err) {
+        if (err || !text) {
             error("%s: can't open, error %d", name, errno);
-            sysmem_freehandle(text);
+            if (text) sysmem_freehandle(text);
             return -1;
         }
     }

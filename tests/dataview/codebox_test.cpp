@@ -120,8 +120,9 @@ TEST_F(CodeBox, ItsCodeIsShownEditedReplacedAndSaved) {
     EXPECT_EQ(shownText(1), "post(1);");
     // Every view gone: the code stays as last taken.
     for (CodeBoxView *v : views_) object_method(box_, gensym("freepatcherview"), v);
-    views_.clear();
     shown_.clear();
+    for (CodeBoxView *v : views_) object_free(v);
+    views_.clear();
     EXPECT_EQ(savedCode(), "post(1);");
 }
 
