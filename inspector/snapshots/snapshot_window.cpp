@@ -66,9 +66,6 @@ bool hasRealMethod(t_object *o, const char *name) {
 t_atom_long askLong(t_object *o, const char *selector) {
     return live(o) ? t_atom_long(intptr_t(object_method(o, sym(selector)))) : 0;
 }
-t_atom_long askLong(t_object *o, const char *selector, t_atom_long arg) {
-    return live(o) ? t_atom_long(intptr_t(object_method(o, sym(selector), reinterpret_cast<void *>(intptr_t(arg))))) : 0;
-}
 
 t_atom_long selected(t_snapshotwindow *x) { return x->listbox ? snapshotlistview_selected(x->listbox) : -1; }
 
@@ -416,10 +413,10 @@ t_atom_long enabled(t_snapshotwindow *x, t_symbol *command) {
     return 1;
 }
 
-t_atom_long updatecommandMessage(t_snapshotwindow *x, t_symbol *command, t_atom_long *out) {
+t_atom_long updatecommandMessage(t_snapshotwindow *x, t_symbol *command, int32_t *out) {
     const t_atom_long on = enabled(x, command);
     if (command == sym("sidebarpatchersnapshots")) jmenu_command_setstate(command, s_patcherSnapshots ? 1 : 0);
-    if (out) *out = on;
+    if (out) *out = int32_t(on);
     return on;
 }
 

@@ -555,12 +555,12 @@ void *controllerInvis(t_tapcontroller *x) {
     return nullptr;
 }
 
-t_atom_long controllerUpdateCommand(t_tapcontroller *x, t_symbol *command, t_atom_long *enabled) {
+t_atom_long controllerUpdateCommand(t_tapcontroller *x, t_symbol *command, int32_t *enabled) {
     t_atom_long on = 1;
     method enabler = nullptr;
     if (command && object_getenabler(&x->ob, command, &enabler) == KERNEL_ERR_NONE && enabler)
         on = reinterpret_cast<t_atom_long (*)(t_tapcontroller *, t_symbol *)>(enabler)(x, command);
-    if (enabled) *enabled = on;
+    if (enabled) *enabled = int32_t(on);
     return on;
 }
 
