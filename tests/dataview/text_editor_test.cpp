@@ -250,7 +250,7 @@ TEST_F(TextEditor, AnOpenedFileIsTitledWithItsNameAndReadInItsCharacterSet) {
 
 TEST_F(TextEditor, ListwindowClearsTheFlagWithoutHiding) {
     t_object *e = make();
-    EXPECT_NE(object_attr_getlong(e, S("visible")), 0);
+    EXPECT_EQ(object_attr_getlong(e, S("visible")), 255) << "shown when made";
     object_attr_setlong(e, S("listwindow"), 0);
     EXPECT_EQ(object_attr_getlong(e, S("visible")), 0);
     object_method(e, S("invis"));
