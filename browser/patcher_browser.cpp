@@ -810,6 +810,7 @@ t_object *patcherbrowser_open(t_object *view, t_symbol *category) {
     if (auto *open = reinterpret_cast<t_patcherbrowser *>(patcherbrowser_find(view))) {
         const bool same = open->category == category;
         openBrowsers().erase(view);
+        // A free it had queued is dropped with it.
         object_free(&open->ob);
         if (same) return nullptr;
     }

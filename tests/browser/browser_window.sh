@@ -130,8 +130,6 @@ for step in 1 2 3 4 5; do
 done
 xdotool mouseup 1
 said "playlist~: No such object" || fail "the drop made no playlist~ box"
-sleep 1
-shot "$window" dropped
 # Saved, the patcher holds the box with the file's name.
 texts() {
   python3 -c 'import json,sys
@@ -147,6 +145,10 @@ for _ in 1 2 3; do
   waitfor 6 holds_box && break
 done
 holds_box || fail "the saved patcher holds no playlist~ box of kick_drum.wav: $(texts)"
+# Select All repaints the new box, selected, for the picture.
+xdotool key --clearmodifiers ctrl+a
+sleep 0.5
+shot "$window" dropped
 
 echo "pictures: $logs"
 kill -TERM "$pid"
