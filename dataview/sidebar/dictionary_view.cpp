@@ -197,7 +197,10 @@ t_dictionary *sampleDictionary() {
     t_atom mixed[2];
     atom_setobj(mixed, reinterpret_cast<t_object *>(element));
     atom_setlong(mixed + 1, 7);
-    dictionary_appendatomarray(d, gensym("steps"), reinterpret_cast<t_object *>(atomarray_new(2, mixed)));
+    // The array owns the dictionary it holds, so freeing the sample frees it.
+    t_atomarray *steps = atomarray_new(2, mixed);
+    atomarray_flags(steps, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary_appendatomarray(d, gensym("steps"), reinterpret_cast<t_object *>(steps));
     return d;
 }
 

@@ -108,7 +108,9 @@ TEST_F(DictionaryView, ANestedDictionaryShowsAsBranchesAndRows) {
     atom_setobj(mixed, reinterpret_cast<t_object *>(element));
     atom_setobj(mixed + 1, nullptr);
     atom_setlong(mixed + 2, 7);
-    dictionary_appendatomarray(d, gensym("steps"), reinterpret_cast<t_object *>(atomarray_new(3, mixed)));
+    t_atomarray *steps = atomarray_new(3, mixed);
+    atomarray_flags(steps, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary_appendatomarray(d, gensym("steps"), reinterpret_cast<t_object *>(steps));
     dictionary_appendobject(d, gensym("label"), reinterpret_cast<t_object *>(string_new("a text")));
 
     object_method(box, gensym("setdictionary"), d);
