@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "editing/controller_edits.h"
 #include "editing/patcher_controller.h"
 #include "files/load_services.h"
 #include "object/object_services.h"
