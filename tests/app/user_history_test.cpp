@@ -22,7 +22,7 @@ std::string historyFile() { return tessel::app::preferencesFolderPath(nullptr, t
 void writeHistory(const std::string &text) {
     std::ofstream(historyFile(), std::ios::binary | std::ios::trunc) << text;
 }
-std::string readFile(const std::string &path) {
+std::string historyText(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -92,7 +92,7 @@ TEST_F(UserHistory, SavingWritesTheKeysInOrderAndLeavesOutAMissingOtherText) {
     userhistory_add(gensym("newobj"), gensym("metro"), gensym("object"), gensym(""));
     userhistory_add(gensym("newobj"), gensym("line"), gensym("object"), gensym("ramp"));
     ASSERT_EQ(userhistory_save(), KERNEL_ERR_NONE);
-    std::string text = readFile(historyFile());
+    std::string text = historyText(historyFile());
     size_t line = text.find("\"line\""), metro = text.find("\"metro\"");
     ASSERT_NE(line, std::string::npos);
     ASSERT_NE(metro, std::string::npos);
@@ -109,8 +109,8 @@ TEST_F(UserHistory, AFileThatDoesNotParseIsKeptBesideAndReplacedByAnEmptyOne) {
     tessel::test::ConsoleCapture console;
     EXPECT_TRUE(entries("newobj", "").empty());
     EXPECT_TRUE(console.mentions("userhistory.tesselpref could not be read"));
-    EXPECT_EQ(readFile(historyFile() + ".bak"), "{\"newobj\": [ {\"text\": ");
-    std::string replaced = readFile(historyFile());
+    EXPECT_EQ(historyText(historyFile() + ".bak"), "{\"newobj\": [ {\"text\": ");
+    std::string replaced = historyText(historyFile());
     EXPECT_NE(replaced.find('{'), std::string::npos);
     // Recording goes on, and the next save is a whole file.
     userhistory_add(gensym("newobj"), gensym("metro"), gensym("object"), nullptr);

@@ -19,7 +19,7 @@ using tessel::test::ConsoleCapture;
 namespace {
 
 // A table of four elements as the plug-in class would hold it.
-struct TableData {
+struct InterfaceTable {
     t_object ob;
     void *obex;
     int32_t *elements;
@@ -28,18 +28,18 @@ struct TableData {
 t_class *tableClass = nullptr;
 int32_t storage[4] = {10, 20, 30, 40};
 
-void tableHandle(TableData *x, int32_t ***h) { *h = &x->elements; }
-void tableSize(TableData *x, int32_t *n) { *n = x->size; }
+void tableHandle(InterfaceTable *x, int32_t ***h) { *h = &x->elements; }
+void tableSize(InterfaceTable *x, int32_t *n) { *n = x->size; }
 
-TableData *newTable(t_symbol *name) {
+InterfaceTable *newTable(t_symbol *name) {
     if (!tableClass) {
-        tableClass = class_new("tabledata", nullptr, nullptr, int32_t(sizeof(TableData)), nullptr, 0);
-        class_obexoffset_set(tableClass, int32_t(offsetof(TableData, obex)));
+        tableClass = class_new("tabledata", nullptr, nullptr, int32_t(sizeof(InterfaceTable)), nullptr, 0);
+        class_obexoffset_set(tableClass, int32_t(offsetof(InterfaceTable, obex)));
         class_addmethod(tableClass, reinterpret_cast<method>(tableHandle), "gettabhandle", ATOMTYPE_CANT, 0);
         class_addmethod(tableClass, reinterpret_cast<method>(tableSize), "getsize", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), tableClass);
     }
-    auto *t = static_cast<TableData *>(object_alloc(tableClass));
+    auto *t = static_cast<InterfaceTable *>(object_alloc(tableClass));
     t->elements = storage;
     t->size = 4;
     name->s_thing = t;
@@ -59,7 +59,7 @@ void watcherNotify(Watcher *x, t_symbol *, t_symbol *msg, void *, void *) {
 
 TEST(TableInterface, FindsATableByNameOrLeavesTheOutputsAlone) {
     t_symbol *name = gensym("interface_entries_table");
-    TableData *t = newTable(name);
+    InterfaceTable *t = newTable(name);
     int32_t **h = nullptr;
     int32_t size = -5;
     EXPECT_EQ(table_get(name, &h, &size), 0);
@@ -81,7 +81,7 @@ TEST(TableInterface, FindsATableByNameOrLeavesTheOutputsAlone) {
 
 TEST(TableInterface, DirtyTellsTheTablesClients) {
     t_symbol *name = gensym("interface_entries_dirty");
-    TableData *t = newTable(name);
+    InterfaceTable *t = newTable(name);
     if (!watcherClass) {
         watcherClass = class_new("interface_entries_watcher", nullptr, nullptr, int32_t(sizeof(Watcher)), nullptr, 0);
         class_obexoffset_set(watcherClass, int32_t(offsetof(Watcher, obex)));

@@ -31,14 +31,14 @@ using tessel::files::fourcc;
 
 namespace {
 
-struct Found {
+struct CacheFound {
     bool ok;
     std::string name;
     t_pathid path;
     t_fourcc type;
 };
 
-Found lookup(t_pathcache_fast *cache, const char *name, std::vector<t_fourcc> types) {
+CacheFound lookup(t_pathcache_fast *cache, const char *name, std::vector<t_fourcc> types) {
     char buf[MAX_PATH_CHARS];
     strcpy(buf, name);
     t_pathid path = 0;
@@ -89,7 +89,7 @@ TEST_F(PathCache, BareNamesAreCompletedAndFullNamesFoundInAnyCase) {
         {"missing", {JSON}, nullptr},
     };
     for (const Case &c : cases) {
-        Found f = lookup(cache, c.name, c.types);
+        CacheFound f = lookup(cache, c.name, c.types);
         EXPECT_EQ(f.ok, c.found != nullptr) << c.name;
         if (!c.found) continue;
         EXPECT_EQ(f.name, c.found) << c.name;
@@ -101,7 +101,7 @@ TEST_F(PathCache, BareNamesAreCompletedAndFullNamesFoundInAnyCase) {
 TEST_F(PathCache, ThePlaceInTheTypeListDecidesACompletionWhicheverFolderComesFirst) {
     folder("a", {"x.json"});
     t_pathid b = folder("b", {"x.tse64"});
-    Found f = lookup(cache, "x", {TS64, JSON});
+    CacheFound f = lookup(cache, "x", {TS64, JSON});
     EXPECT_EQ(f.name, "x.tse64");
     EXPECT_EQ(f.path, b);
     EXPECT_EQ(f.type, TS64);
@@ -112,7 +112,7 @@ TEST_F(PathCache, ANameInTwoFoldersWarnsOnceAndTheFirstFolderAnswers) {
     t_pathid first = folder("first", {"dup.json"});
     folder("second", {"dup.json"});
     test::ConsoleCapture console;
-    Found f = lookup(cache, "dup.json", {});
+    CacheFound f = lookup(cache, "dup.json", {});
     EXPECT_EQ(f.path, first);
     EXPECT_TRUE(console.contains("Warning: you have multiple files in your search path with the name dup.json"));
     EXPECT_TRUE(console.contains("  using this file: " + test::folderOf(first) + "/dup.json"));
@@ -142,7 +142,7 @@ TEST_F(PathCache, WhenTheAnsweringFileGoesTheNextOfItsNameAnswers) {
     t_pathid second = folder("second", {"dup.json"});
     std::filesystem::remove(tree.path() / "first/dup.json");
     EXPECT_FALSE(lookup(cache, "dup.json", {}).ok); // this lookup meets the stale record
-    Found f = lookup(cache, "dup.json", {});
+    CacheFound f = lookup(cache, "dup.json", {});
     EXPECT_TRUE(f.ok);
     EXPECT_EQ(f.path, second);
 }
@@ -153,7 +153,7 @@ TEST_F(PathCache, DotNamesAreNeverCachedAndFoldersCanBeFound) {
     pathcache_addfolder(cache, id);
     EXPECT_EQ(pathcache_addentry(cache, nullptr, ".x", id), nullptr);
     EXPECT_FALSE(lookup(cache, ".hidden.json", {}).ok);
-    Found f = lookup(cache, "inner", {fourcc("fold")});
+    CacheFound f = lookup(cache, "inner", {fourcc("fold")});
     EXPECT_TRUE(f.ok);
     EXPECT_EQ(f.type, fourcc("fold"));
     EXPECT_EQ(pathcache_addfolder(cache, -32000), -1); // names no folder

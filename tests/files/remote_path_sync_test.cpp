@@ -49,8 +49,6 @@ void linkTo(const std::string &address) {
     tessel::files::setRemotePathLink(link);
 }
 
-t_atom sym(const std::string &s) { return symAtom(s); }
-t_atom num(t_atom_long n) { return longAtom(n); }
 
 class RemotePathSync : public ::testing::Test {
 protected:
@@ -68,7 +66,7 @@ protected:
         sent.clear();
         connects.clear();
         linkTo("tesselremote://127.0.0.1:7474");
-        t_atom peer = sym("peer-object-7");
+        t_atom peer = symAtom("peer-object-7");
         sync = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("remotetesselpathsync"), 1, &peer));
         ASSERT_NE(sync, nullptr);
         previous = tessel::app::setAlertAnswerer([this](const tessel::app::AlertRecord &r) {
@@ -116,26 +114,26 @@ TEST_F(RemotePathSync, AnAddedTopFolderIsSentOnceAndItsRemovalToo) {
 }
 
 TEST_F(RemotePathSync, ChangesFromThePeerAreAppliedAndNotSentBack) {
-    EXPECT_EQ(request("addpath", {sym(a), num(1)}), 0);
+    EXPECT_EQ(request("addpath", {symAtom(a), longAtom(1)}), 0);
     EXPECT_TRUE(listed(a));
     EXPECT_TRUE(listed(sub));
-    EXPECT_EQ(request("removepath", {sym(a)}), 0);
+    EXPECT_EQ(request("removepath", {symAtom(a)}), 0);
     EXPECT_FALSE(listed(a));
     EXPECT_FALSE(listed(sub));
-    EXPECT_EQ(request("addpaths", {sym(a), num(0), sym(sub), num(0)}), 0);
+    EXPECT_EQ(request("addpaths", {symAtom(a), longAtom(0), symAtom(sub), longAtom(0)}), 0);
     EXPECT_TRUE(listed(a));
     EXPECT_TRUE(listed(sub));
     searchpath_removebyname(sub.c_str());
     sent.clear();
     // A path that names no folder is ignored.
-    EXPECT_EQ(request("addpath", {sym(home + "/missing")}), 0);
+    EXPECT_EQ(request("addpath", {symAtom(home + "/missing")}), 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(asked.empty()); // all inside the user's own folders
 }
 
 TEST_F(RemotePathSync, AFolderOutsideTheUsersOwnNeedsTheirConsent) {
     ConsoleCapture console;
-    EXPECT_EQ(request("addpath", {sym(outside), num(0)}), 0);
+    EXPECT_EQ(request("addpath", {symAtom(outside), longAtom(0)}), 0);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].explanation.find(outside), std::string::npos);
     EXPECT_EQ(asked[0].buttons[0], "Add Folder");
@@ -143,10 +141,10 @@ TEST_F(RemotePathSync, AFolderOutsideTheUsersOwnNeedsTheirConsent) {
     EXPECT_TRUE(console.mentions(outside + " was not added to the search path"));
     // A link in the home folder that leads outside it counts as outside.
     std::filesystem::create_directory_symlink(outside, home + "/link");
-    EXPECT_EQ(request("addpath", {sym(home + "/link")}), 0);
+    EXPECT_EQ(request("addpath", {symAtom(home + "/link")}), 0);
     EXPECT_EQ(asked.size(), 2u);
     answer = 1;
-    EXPECT_EQ(request("addpaths", {sym(outside), num(0)}), 0);
+    EXPECT_EQ(request("addpaths", {symAtom(outside), longAtom(0)}), 0);
     EXPECT_TRUE(listed(outside));
 }
 
@@ -156,12 +154,12 @@ TEST_F(RemotePathSync, WronglyTypedRequestsAreRefusedAndChangeNothing) {
         std::vector<t_atom> args;
     } cases[] = {
         {"addpath", {}},
-        {"addpath", {num(3)}},
-        {"addpath", {sym(a), sym("yes")}},
-        {"addpath", {sym(a), num(1), num(2)}},
+        {"addpath", {longAtom(3)}},
+        {"addpath", {symAtom(a), symAtom("yes")}},
+        {"addpath", {symAtom(a), longAtom(1), longAtom(2)}},
         {"removepath", {}},
-        {"addpaths", {sym(a)}},
-        {"addpaths", {sym(a), num(1), num(4), num(1)}},
+        {"addpaths", {symAtom(a)}},
+        {"addpaths", {symAtom(a), longAtom(1), longAtom(4), longAtom(1)}},
     };
     for (Case &c : cases) {
         ConsoleCapture console;

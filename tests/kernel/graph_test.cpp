@@ -136,9 +136,9 @@ TEST(DependencyGraph, ADiamondHandsOutTheJoinOnlyAfterBothBranches) {
     object_free(s);
 }
 
-std::vector<void *> seen;
+std::vector<void *> visited;
 void *collect(void *item, void *) {
-    seen.push_back(item);
+    visited.push_back(item);
     return nullptr;
 }
 
@@ -148,26 +148,26 @@ TEST(DependencyGraph, NeighbourWalkPassesEachNodeOnceWithTheStartFirst) {
     G.connect('a', 'c', 1);
     G.connect('b', 'd');
     G.connect('c', 'd', 0, 1);
-    seen.clear();
+    visited.clear();
     multinode_iterfun(G.n['a'], MULTINODE_ITER_SELF | MULTINODE_ITER_UNIQUE, (method)collect, nullptr);
     std::string got;
-    for (void *p : seen) got += name(static_cast<t_multinode *>(p));
+    for (void *p : visited) got += name(static_cast<t_multinode *>(p));
     EXPECT_EQ(got, "abdc");
-    seen.clear();
+    visited.clear();
     multinode_iterfun(G.n['d'], MULTINODE_ITER_INCOMING | MULTINODE_ITER_SHALLOW | MULTINODE_ITER_OBJECTS,
                       (method)collect, nullptr);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(char(intptr_t(seen[0])), 'b');
-    seen.clear();
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(char(intptr_t(visited[0])), 'b');
+    visited.clear();
     multinode_iterfun(G.n['a'], MULTINODE_ITER_EDGES | MULTINODE_ITER_SHALLOW, (method)collect, nullptr);
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(visited.size(), 2u);
     EXPECT_EQ(multinode_hasdescendant(G.n['a'], G.n['d']), 1);
     EXPECT_EQ(multinode_hasdescendant(G.n['d'], G.n['a']), 0);
     EXPECT_EQ(multinode_hasdescendant(G.n['a'], G.n['a']), 0);
 }
 
 void *stopAtD(void *item, void *) {
-    seen.push_back(item);
+    visited.push_back(item);
     return reinterpret_cast<void *>(intptr_t(name(static_cast<t_multinode *>(item)) == 'd'));
 }
 
@@ -179,10 +179,10 @@ TEST(DependencyGraph, ABreakingResultEndsTheWalkOverTheNodesRemainingEdges) {
     G.connect('a', 'c', 1);
     G.connect('b', 'd');
     G.connect('b', 'e', 1);
-    seen.clear();
+    visited.clear();
     multinode_iterfun(G.n['a'], MULTINODE_ITER_BREAK, (method)stopAtD, nullptr);
     std::string got;
-    for (void *p : seen) got += name(static_cast<t_multinode *>(p));
+    for (void *p : visited) got += name(static_cast<t_multinode *>(p));
     EXPECT_EQ(got, "bdc");
 }
 
@@ -299,9 +299,9 @@ TEST(DependencyGraph, ALongChainIsOrderedWithoutRecursion) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(linklist_getsize(l), kNodes);
     object_free(l);
-    seen.clear();
+    visited.clear();
     multinode_iterfun(nodes[0], 0, (method)collect, nullptr);
-    EXPECT_EQ(seen.size(), size_t(kNodes - 1));
+    EXPECT_EQ(visited.size(), size_t(kNodes - 1));
     object_free(g);
 }
 

@@ -35,30 +35,30 @@ std::string atomsText(t_atom_long ac, t_atom *av) {
     return s;
 }
 
-struct Node {
+struct ShimNode {
     t_object ob;
 };
 
-void *nodeInt(Node *, t_atom_long n) {
+void *nodeInt(ShimNode *, t_atom_long n) {
     got.push_back("int " + std::to_string(n));
     return nullptr;
 }
-void *nodeFloat(Node *, double f) {
+void *nodeFloat(ShimNode *, double f) {
     got.push_back("float " + std::to_string(int(f * 10)));
     return nullptr;
 }
-void *nodeIn9(Node *, t_atom_long n) {
+void *nodeIn9(ShimNode *, t_atom_long n) {
     got.push_back("in9 " + std::to_string(n));
     return nullptr;
 }
-void *nodeList(Node *, t_symbol *s, t_atom_long ac, t_atom *av) {
+void *nodeList(ShimNode *, t_symbol *s, t_atom_long ac, t_atom *av) {
     got.push_back(std::string(s->s_name) + " " + atomsText(ac, av));
     return nullptr;
 }
 
-t_class *nodeClass() {
+t_class *shimNodeClass() {
     static t_class *c = [] {
-        t_class *k = class_new("legacy_shims_node", nullptr, nullptr, int32_t(sizeof(Node)), nullptr, 0);
+        t_class *k = class_new("legacy_shims_node", nullptr, nullptr, int32_t(sizeof(ShimNode)), nullptr, 0);
         class_addmethod(k, reinterpret_cast<method>(nodeInt), "int", ATOMTYPE_LONG, 0);
         class_addmethod(k, reinterpret_cast<method>(nodeFloat), "float", ATOMTYPE_FLOAT, 0);
         class_addmethod(k, reinterpret_cast<method>(nodeIn9), "in9", ATOMTYPE_LONG, 0);
@@ -70,12 +70,12 @@ t_class *nodeClass() {
     return c;
 }
 
-Node *newNode() { return static_cast<Node *>(object_alloc(nodeClass())); }
+ShimNode *newShimNode() { return static_cast<ShimNode *>(object_alloc(shimNodeClass())); }
 
 } // namespace
 
 TEST(LegacyShims, NumberedInletsOutOfRangeAreReported) {
-    Node *x = newNode();
+    ShimNode *x = newShimNode();
     ConsoleCapture console;
     EXPECT_EQ(intin(x, 10), nullptr);
     EXPECT_EQ(floatin(x, 0), nullptr);
@@ -95,7 +95,7 @@ TEST(LegacyShims, NumberedInletsOutOfRangeAreReported) {
 }
 
 TEST(LegacyShims, AnInletByTextMapsToTheOwnersMethod) {
-    Node *x = newNode();
+    ShimNode *x = newShimNode();
     t_inlet *in = inlet_new(x, "int");
     ASSERT_NE(in, nullptr);
     got.clear();
@@ -109,8 +109,8 @@ TEST(LegacyShims, AnInletByTextMapsToTheOwnersMethod) {
 }
 
 TEST(LegacyShims, OutletAtomsSendTheMessageTheAtomsMake) {
-    Node *owner = newNode();
-    Node *r = newNode();
+    ShimNode *owner = newShimNode();
+    ShimNode *r = newShimNode();
     t_outlet *o = outlet_new(owner, nullptr);
     ASSERT_NE(o, nullptr);
     outlet_add(o, r);

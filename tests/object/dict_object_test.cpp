@@ -22,8 +22,6 @@ using namespace tessel::test;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 std::vector<t_atom> parse(const char *text) {
     t_atom_long n = 0;
     t_atom *av = nullptr;
@@ -36,7 +34,7 @@ std::vector<t_atom> parse(const char *text) {
 // A dict box with listeners on its four outlets.
 struct Box {
     t_dict_object *x;
-    Heard out[4];
+    HeardMessages out[4];
     explicit Box(const char *args = "") {
         std::vector<t_atom> a = parse(args);
         x = static_cast<t_dict_object *>(object_new_typed(S("box"), S("dict"), int64_t(a.size()), a.data()));

@@ -16,8 +16,6 @@ using namespace tessel::test;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // The object under the key as stored.
 t_object *objectAt(t_dictionary *d, const char *key) {
     t_object *o = nullptr;

@@ -23,8 +23,6 @@ using tessel::object::dictionaryNewWithCompactValues;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // What a save stores: lists of numbers and symbols through both stores (the
 // attribute store's arrays own nothing), one of a single atom, one holding
 // a string object (an object: it keeps the atom array road), and an empty

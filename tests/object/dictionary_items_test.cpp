@@ -33,8 +33,6 @@ using tessel::object::recordItemDictionary;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // A document with its items still records: "p" holds an array of wrappers,
 // a plain number, a wrapper without "box" and one whose "box" is no
 // dictionary.

@@ -33,8 +33,6 @@ using tessel::object::isDictionary;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_dictionary *readJson(const std::string &text) {
     t_jsonreader *r = jsonreader_new();
     t_atom a{};

@@ -25,8 +25,6 @@ using tessel::object::dictionaryNewWithCompactValues;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // What a box's save stores, through every store a record takes: lists of
 // both stores, texts kept compact and as string objects, a plain atom
 // stored as a reference (as the attribute store does), a nested dictionary

@@ -22,6 +22,9 @@
 
 namespace tessel::test {
 
+// The symbol of a name: the dictionary tests spell out many keys.
+inline t_symbol *S(const char *s) { return gensym(s); }
+
 struct OwnedDict {
     t_dictionary *d;
     explicit OwnedDict(t_dictionary *given = dictionary_new()) : d(given) {}
@@ -90,59 +93,59 @@ inline std::string funallText(t_dictionary *d) {
 }
 
 // An object that records every message it receives as "selector atoms".
-struct Listener {
+struct MessageRecorder {
     t_object ob;
     std::vector<std::string> *heard;
 };
 
-inline void listenerRecord(Listener *x, const std::string &selector, t_atom_long argc, const t_atom *argv) {
+inline void messageRecorderRecord(MessageRecorder *x, const std::string &selector, t_atom_long argc, const t_atom *argv) {
     std::string line = selector;
     if (argc > 0) line += " " + textOf(argc, argv);
     x->heard->push_back(line);
 }
-inline void listenerAnything(Listener *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
-    listenerRecord(x, s ? s->s_name : "", argc, argv);
+inline void messageRecorderAnything(MessageRecorder *x, t_symbol *s, t_atom_long argc, t_atom *argv) {
+    messageRecorderRecord(x, s ? s->s_name : "", argc, argv);
 }
-inline void listenerInt(Listener *x, t_atom_long n) {
+inline void messageRecorderInt(MessageRecorder *x, t_atom_long n) {
     t_atom a;
     atom_setlong(&a, n);
-    listenerRecord(x, "int", 1, &a);
+    messageRecorderRecord(x, "int", 1, &a);
 }
-inline void listenerFloat(Listener *x, double f) {
+inline void messageRecorderFloat(MessageRecorder *x, double f) {
     t_atom a;
     atom_setfloat(&a, f);
-    listenerRecord(x, "float", 1, &a);
+    messageRecorderRecord(x, "float", 1, &a);
 }
-inline void listenerBang(Listener *x) { listenerRecord(x, "bang", 0, nullptr); }
+inline void messageRecorderBang(MessageRecorder *x) { messageRecorderRecord(x, "bang", 0, nullptr); }
 
-inline t_class *listenerClass() {
+inline t_class *messageRecorderClass() {
     static t_class *c = [] {
-        t_class *k = class_new("dicttest_listener", nullptr, nullptr, int32_t(sizeof(Listener)), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(listenerAnything), "anything", ATOMTYPE_GIMME, 0);
-        class_addmethod(k, reinterpret_cast<method>(listenerAnything), "list", ATOMTYPE_GIMME, 0);
-        class_addmethod(k, reinterpret_cast<method>(listenerInt), "int", ATOMTYPE_LONG, 0);
-        class_addmethod(k, reinterpret_cast<method>(listenerFloat), "float", ATOMTYPE_FLOAT, 0);
-        class_addmethod(k, reinterpret_cast<method>(listenerBang), "bang", 0);
+        t_class *k = class_new("dicttest_listener", nullptr, nullptr, int32_t(sizeof(MessageRecorder)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(messageRecorderAnything), "anything", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, reinterpret_cast<method>(messageRecorderAnything), "list", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, reinterpret_cast<method>(messageRecorderInt), "int", ATOMTYPE_LONG, 0);
+        class_addmethod(k, reinterpret_cast<method>(messageRecorderFloat), "float", ATOMTYPE_FLOAT, 0);
+        class_addmethod(k, reinterpret_cast<method>(messageRecorderBang), "bang", 0);
         return k;
     }();
     return c;
 }
 
 // A listener and what it heard; connect outlets to object().
-class Heard {
+class HeardMessages {
 public:
-    Heard() {
-        x_ = static_cast<Listener *>(object_alloc(listenerClass()));
+    HeardMessages() {
+        x_ = static_cast<MessageRecorder *>(object_alloc(messageRecorderClass()));
         x_->heard = &lines;
     }
-    ~Heard() { object_free(x_); }
-    Heard(const Heard &) = delete;
-    Heard &operator=(const Heard &) = delete;
+    ~HeardMessages() { object_free(x_); }
+    HeardMessages(const HeardMessages &) = delete;
+    HeardMessages &operator=(const HeardMessages &) = delete;
     t_object *object() const { return &x_->ob; }
     std::vector<std::string> lines;
 
 private:
-    Listener *x_;
+    MessageRecorder *x_;
 };
 
 } // namespace tessel::test

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "dictionary_support.h"
 #include "object/dictionary_internal.h"
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
@@ -44,8 +45,6 @@ struct Dict {
     }
     operator t_dictionary *() const { return d; }
 };
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 std::vector<std::string> orderedKeys(t_dictionary *d) {
     t_atom_long n = 0;

@@ -20,8 +20,6 @@ using namespace tessel::test;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_atom symAtom(const char *s) {
     t_atom a;
     atom_setsym(&a, gensym(s));
@@ -30,11 +28,11 @@ t_atom symAtom(const char *s) {
 
 // An outlet whose messages a listener hears.
 struct Wire {
-    Heard heard;
-    t_object *owner = static_cast<t_object *>(object_alloc(listenerClass()));
+    HeardMessages heard;
+    t_object *owner = static_cast<t_object *>(object_alloc(messageRecorderClass()));
     t_outlet *out = static_cast<t_outlet *>(outlet_new(owner, nullptr));
     Wire() {
-        reinterpret_cast<Listener *>(owner)->heard = &heard.lines;
+        reinterpret_cast<MessageRecorder *>(owner)->heard = &heard.lines;
         outlet_add(out, heard.object());
     }
     ~Wire() {
@@ -100,7 +98,7 @@ TEST(Dictobj, TheLastReleaseFreesTheDictionaryAndItsValues) {
         {"watched through its entry table",
          [] {
              t_dictionary *d = dictionary_new();
-             auto *watcher = static_cast<t_object *>(object_alloc(listenerClass()));
+             auto *watcher = static_cast<t_object *>(object_alloc(messageRecorderClass()));
              object_attach_byptr_register(watcher, tessel::object::dictionaryEntryTable(d), S("nobox"));
              dictionary_appendlong(d, S("k"), 1);
              freeobject(watcher);
@@ -156,7 +154,7 @@ TEST(Dictobj, SafetyReplacesObjectsWithoutRegisteringThem) {
     struct Case {
         void *object;
         const char *symbol;
-    } cases[] = {{arr, "<atomarray-object>"}, {str, "<string-object>"}, {listenerClass(), "<other-object>"}};
+    } cases[] = {{arr, "<atomarray-object>"}, {str, "<string-object>"}, {messageRecorderClass(), "<other-object>"}};
     for (const Case &c : cases) {
         atom_setobj(&a, c.object);
         EXPECT_EQ(dictobj_atom_safety(&a), 1);

@@ -17,8 +17,6 @@ using namespace tessel::test;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // A patcher stand-in whose "newobject" records the box dictionary it gets
 // and answers with an object of its own.
 struct FakePatcher {

@@ -24,12 +24,12 @@ struct Thing {
     char tail[24];
 };
 
-int freeCalls = 0;
+int objectFreeCalls = 0;
 int superFreeCalls = 0;
 std::vector<std::string> freeOrder;
 
 void thingFree(Thing *) {
-    ++freeCalls;
+    ++objectFreeCalls;
     freeOrder.push_back("thing");
 }
 void superFree(Thing *) {
@@ -93,7 +93,7 @@ t_class *decoratorClass() {
 }
 
 void freeSelfAgain(Thing *x) {
-    ++freeCalls;
+    ++objectFreeCalls;
     freeobject(&x->ob); // refused: the object is already being torn down
 }
 
@@ -177,20 +177,20 @@ TEST(Object, RefusedCallsPostTheirWarnings) {
 }
 
 TEST(Object, SendingFreeToAnObjectFreesIt) {
-    freeCalls = 0;
+    objectFreeCalls = 0;
     auto *x = static_cast<Thing *>(object_alloc(thingClass()));
     object_method(x, gensym("free"));
-    EXPECT_EQ(freeCalls, 1);
+    EXPECT_EQ(objectFreeCalls, 1);
     EXPECT_FALSE(tessel::object::isLiveObject(x));
 }
 
 TEST(Object, FreeingTwiceIsReportedNotRepeated) {
-    freeCalls = 0;
+    objectFreeCalls = 0;
     auto *x = static_cast<Thing *>(object_alloc(thingClass()));
     freeobject(&x->ob);
     tessel::test::ConsoleCapture console;
     freeobject(&x->ob);
-    EXPECT_EQ(freeCalls, 1);
+    EXPECT_EQ(objectFreeCalls, 1);
     char text[64];
     snprintf(text, sizeof text, "freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     EXPECT_TRUE(console.contains(text));
@@ -198,17 +198,17 @@ TEST(Object, FreeingTwiceIsReportedNotRepeated) {
     tessel::test::ConsoleCapture again;
     EXPECT_EQ(object_free(x), KERNEL_ERR_NONE); // handed on, and refused there
     EXPECT_TRUE(again.contains(text));
-    EXPECT_EQ(freeCalls, 1);
+    EXPECT_EQ(objectFreeCalls, 1);
 }
 
 TEST(Object, AFreeFunctionFreeingItsOwnObjectIsRefused) {
     t_class *k = class_new("object_test_self_freeing", nullptr, reinterpret_cast<method>(freeSelfAgain),
                            int32_t(sizeof(Thing)), nullptr, 0);
-    freeCalls = 0;
+    objectFreeCalls = 0;
     tessel::test::ConsoleCapture console;
     auto *x = static_cast<t_object *>(object_alloc(k));
     freeobject(x);
-    EXPECT_EQ(freeCalls, 1);
+    EXPECT_EQ(objectFreeCalls, 1);
     EXPECT_TRUE(console.mentions(": bad object"));
     EXPECT_FALSE(tessel::object::isLiveObject(x));
     class_free(k);

@@ -40,7 +40,7 @@ using tessel::patcher::asPatcher;
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> probeCalls;
 
 // An object with one signal outlet that takes signals; "probe_quiet"
 // answers no value.
@@ -58,16 +58,16 @@ void *sourceNew(t_symbol *s, t_atom_long, t_atom *) {
     return x;
 }
 void *startProbe(Source *) {
-    calls.push_back("signal_startprobe");
+    probeCalls.push_back("signal_startprobe");
     return nullptr;
 }
 void *endProbe(Source *) {
-    calls.push_back("signal_endprobe");
+    probeCalls.push_back("signal_endprobe");
     return nullptr;
 }
 void *signalIn(Source *, t_symbol *, t_atom_long, t_atom *) { return nullptr; }
 void *probeValue(Source *, t_atom_long, t_atom_long index, t_atom_long *status, t_atom_long *count, t_atom **atoms) {
-    calls.push_back("signal_probevalue " + std::to_string(index));
+    probeCalls.push_back("signal_probevalue " + std::to_string(index));
     *atoms = reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
     atom_setfloat(*atoms, 0.5);
     *count = 1;
@@ -75,7 +75,7 @@ void *probeValue(Source *, t_atom_long, t_atom_long index, t_atom_long *status, 
     return nullptr;
 }
 
-void registerClasses() {
+void registerProbeClasses() {
     if (sourceClass) return;
     // "probe_mute" answers none of the probe messages.
     for (const char *name : {"probe_src", "probe_quiet", "probe_mute"}) {
@@ -95,7 +95,7 @@ void registerClasses() {
     }
 }
 
-// Direct calls with a floating-point argument go through the method itself.
+// Direct probeCalls with a floating-point argument go through the method itself.
 void showprobe(t_object *cord, double value, char *show) {
     auto fn = reinterpret_cast<void *(*)(t_object *, double, char *)>(object_getmethod(cord, gensym("showprobe")));
     fn(cord, value, show);
@@ -126,8 +126,8 @@ class Probes : public PatcherTest {
 protected:
     void SetUp() override {
         PatcherTest::SetUp();
-        registerClasses();
-        calls.clear();
+        registerProbeClasses();
+        probeCalls.clear();
     }
     t_object *firstCord(t_object *p) { return static_cast<t_object *>(linklist_getindex(asPatcher(p)->lines, 0)); }
     RelayedCord relayedCord() {
@@ -164,7 +164,7 @@ TEST_F(Probes, ProbeMessagesAreNamedAfterTheOutletTypeAndFallBackWithoutAnAnswer
     EXPECT_EQ(probeValue(cord), 1);
     object_method(cord, gensym("endprobe"));
     object_method(cord, gensym("endprobe"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"signal_startprobe", "signal_probevalue 0", "signal_endprobe"}))
+    EXPECT_EQ(probeCalls, (std::vector<std::string>{"signal_startprobe", "signal_probevalue 0", "signal_endprobe"}))
         << "a second endprobe does nothing";
     EXPECT_TRUE(jpatchline_carriestype(cord, gensym("signal")));
     EXPECT_FALSE(jpatchline_carriestype(cord, gensym("int")));
@@ -185,7 +185,7 @@ TEST_F(Probes, ASourceWithoutTheProbeMessagesAnswersNone) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(probeValue(cord), 0);
     object_method(cord, gensym("endprobe"));
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(probeCalls.empty());
     EXPECT_TRUE(jpatchline_carriestype(cord, gensym("signal")));
 }
 
@@ -209,7 +209,7 @@ TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheFirstFeederThatAnswers) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(probeValue(cord), 1);
     object_method(cord, gensym("endprobe"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"signal_startprobe", "signal_probevalue 0", "signal_endprobe"}));
+    EXPECT_EQ(probeCalls, (std::vector<std::string>{"signal_startprobe", "signal_probevalue 0", "signal_endprobe"}));
 
     r.release();
     outlet_rm(mute->out, tied);
@@ -229,7 +229,7 @@ TEST_F(Probes, AProbeThroughASubpatcherInletAsksTheObjectFeedingIt) {
     r.forward();
 
     EXPECT_EQ(probeValue(cord), 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"signal_probevalue 0"});
+    EXPECT_EQ(probeCalls, std::vector<std::string>{"signal_probevalue 0"});
     EXPECT_TRUE(jpatchline_carriestype(cord, gensym("signal")));
 
     r.release();
