@@ -127,4 +127,12 @@ function(tessel_batch_toolkit_sources target)
       PROPERTIES UNITY_GROUP "${_key}_${_batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # In a batch each source is an included file, and GCC then takes a record
+  # with a member of a type from the source's anonymous namespace for a
+  # header's: a warning about a layout that is right in a source file. And
+  # GCC inlines one source's functions into another's there, where its
+  # string-bounds analysis of the standard strings warns of writes no source
+  # compiled alone is warned of (GCC 12's known false "region of size 0").
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE
+    "#if defined(__GNUC__) && !defined(__clang__)\n#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n#pragma GCC diagnostic ignored \"-Wstringop-overflow\"\n#endif")
 endfunction()
