@@ -5,6 +5,7 @@
 #include "kernel/dispatch.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/posting.h"
@@ -134,6 +135,7 @@ t_symbol *objReferenceClassName(t_symbol *s, t_symbol **registeredName) {
 // 16-, 32- or 64-bit integer, and each then reads the right value.
 using GimmeFn = void *(*)(void *, t_symbol *, t_atom_long, t_atom *);
 using GimmeMakerFn = void *(*)(t_symbol *, t_atom_long, t_atom *);
+using AnsweringFn = t_max_err (*)(void *, t_symbol *, t_atom_long, t_atom *, t_atom *);
 
 inline void *callNoArgs(method f, t_object *x, bool viaMaker) {
     if (viaMaker) return reinterpret_cast<void *(*)(void *)>(f)(nullptr);
@@ -246,6 +248,16 @@ void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *ar
             return r;
         }
         return reinterpret_cast<GimmeFn>(f)(x, s, t_atom_long(argc), argv);
+    }
+    if (m->m_type[0] == ATOMTYPE_GIMMEBACK && !viaMaker) {
+        // A method that answers (a command among them) takes the atoms as
+        // they are; a plain send keeps no answer, so it answers into a slot
+        // of its own that is dropped.
+        t_atom answer;
+        answer.a_type = ATOMTYPE_NOTHING;
+        answer.a_w.w_long = 0;
+        t_max_err r = reinterpret_cast<AnsweringFn>(f)(x, s, t_atom_long(argc), argv, &answer);
+        return reinterpret_cast<void *>(intptr_t(r));
     }
     t_atom converted[kMaxTypes];
     int count = 0;

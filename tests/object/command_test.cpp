@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/command.h"
@@ -79,6 +81,28 @@ TEST(Command, ACommandIsAlsoAMessageOfItsClass) {
     EXPECT_EQ(ran[0], "message save");
     EXPECT_EQ(ran[1].rfind("command close", 0), 0u);
     freeobject(&x->ob);
+}
+
+TEST(Command, ACommandSentWithoutAnAnswerSlotStillRuns) {
+    // A plain send (a cord, a message box, a script) keeps no answer.
+    struct Case {
+        const char *how;
+        std::function<void(t_object *, t_symbol *)> send;
+    };
+    const std::vector<Case> cases = {
+        {"typedmess", [](t_object *x, t_symbol *s) { typedmess(x, s, 0, nullptr); }},
+        {"typed method", [](t_object *x, t_symbol *s) { object_method_typed(x, s, 0, nullptr, nullptr); }},
+    };
+    for (const Case &c : cases) {
+        ran.clear();
+        auto *x = static_cast<Doc *>(object_alloc(docClass()));
+        c.send(&x->ob, gensym("save"));
+        c.send(&x->ob, gensym("close"));
+        ASSERT_EQ(ran.size(), 2u) << c.how;
+        EXPECT_EQ(ran[0], "message save") << c.how;
+        EXPECT_EQ(ran[1].rfind("command close", 0), 0u) << c.how;
+        freeobject(&x->ob);
+    }
 }
 
 TEST(Command, ACommandWithoutEnablerRunsButIsNotEnabled) {
