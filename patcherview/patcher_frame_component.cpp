@@ -373,11 +373,13 @@ void PatcherFrameComponent::finishSideAnimation() {
     animating_ = animateAllSides_ = false;
     animatedElement_ = nullptr;
     if (drawer_ && !drawerOpen_) {
+        const bool keepUsersView = windowCarriesDrawer_ && !giveViewBack_;
         windowCarriesDrawer_ = drawerClosing_ = false;
         divider_->setVisible(false);
         drawer_->setVisible(false);
         relayout();
         if (giveViewBack_) restoreViewAfterDrawer();
+        else if (keepUsersView) keepViewAfterDrawer();
         giveViewBack_ = viewRevealed_ = false;
         return;
     }
@@ -688,6 +690,7 @@ void PatcherFrameComponent::closeDrawer() {
     if (const juce::Component *m = mainComponent()) savedMainBounds_ = m->getBounds();
     drawerOpen_ = false;
     drawerClosing_ = true;
+    if (PatcherComponent *c = getCurrentCanvas()) viewAtClose_ = c->viewport().getViewPosition();
     animateSide(drawer_.get(), false);
 }
 
@@ -751,6 +754,13 @@ void PatcherFrameComponent::restoreViewAfterDrawer() {
     PatcherComponent *c = getCurrentCanvas();
     if (!c) return;
     c->viewport().setViewPosition(savedViewPosition_);
+    c->layoutCanvas();
+}
+
+void PatcherFrameComponent::keepViewAfterDrawer() {
+    PatcherComponent *c = getCurrentCanvas();
+    if (!c) return;
+    c->viewport().setViewPosition(viewAtClose_);
     c->layoutCanvas();
 }
 

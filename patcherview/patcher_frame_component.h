@@ -152,6 +152,7 @@ private:
     // scrolled meanwhile.
     void revealSelectionBesideDrawer();
     void restoreViewAfterDrawer();
+    void keepViewAfterDrawer();
     bool stillRevealed();
     void layoutClickScreen();
     // The layout; with `ctrlResize` the user is resizing the window with
@@ -172,6 +173,9 @@ private:
     std::unique_ptr<juce::KeyListener> accelerators_;
     juce::Rectangle<int> savedMainBounds_;
     juce::Point<int> savedViewPosition_, revealedViewPosition_;
+    // Where the canvas was scrolled when a covering drawer began to close:
+    // the canvas grows through the slide and would lose the place.
+    juce::Point<int> viewAtClose_;
     bool viewRevealed_ = false;
     std::unique_ptr<uikit::FindComponent> find_;
     std::unique_ptr<uikit::MessageBarComponent> messageBar_;

@@ -51,7 +51,7 @@ struct Controller {
 };
 t_class *controllerClass = nullptr;
 
-t_object *makeController() {
+t_object *makeController(t_atom_long width = 120) {
     if (!controllerClass) {
         t_class *c = class_new("pvtest_drawercontroller", nullptr, nullptr, int32_t(sizeof(Controller)), nullptr, 0);
         class_addattr(c, attr_offset_new("drawerwidth", gensym("long"), 0, nullptr, nullptr,
@@ -60,7 +60,7 @@ t_object *makeController() {
         controllerClass = c;
     }
     auto *x = static_cast<Controller *>(object_alloc(controllerClass));
-    if (x) x->drawerwidth = 120;
+    if (x) x->drawerwidth = width;
     return &x->ob;
 }
 
@@ -92,9 +92,26 @@ protected:
         return out;
     }
     t_object *patcher() { return static_cast<t_object *>(object_attr_getobj(view_, gensym("patcher"))); }
+    // The window's own drawer controller is swapped for one of a fixed
+    // width, so a test's geometry does not follow the user's preference;
+    // the window gets its own back at the end of the test.
+    void useDrawerWidth(t_atom_long width) {
+        windowController_ = static_cast<t_object *>(object_attr_getobj(view_, gensym("drawercontroller")));
+        testController_ = makeController(width);
+        object_attr_setobj(view_, gensym("drawercontroller"), testController_);
+    }
+    void TearDown() override {
+        if (testController_) {
+            object_attr_setobj(view_, gensym("drawercontroller"), windowController_);
+            object_free(testController_);
+        }
+        tessel::test::WindowTest::TearDown();
+    }
 
     t_object *view_ = nullptr;
     PatcherFrameComponent *frame_ = nullptr;
+    t_object *windowController_ = nullptr;
+    t_object *testController_ = nullptr;
 };
 
 using Find = tessel::uikit::FindComponent;
@@ -294,6 +311,7 @@ TEST_F(PatcherFrame, TheDividerKeepsTheDrawerBetweenNothingAndTheFrameLessItself
     t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
     ASSERT_NE(p, nullptr);
     ASSERT_NE(frame_, nullptr);
+    useDrawerWidth(250);
     juce::Component content;
     frame_->openDrawer(&content);
     tessel::test::settleAnimations();
@@ -363,6 +381,7 @@ TEST_F(PatcherFrame, ADrawerWithoutRoomOnTheScreenCoversTheCanvas) {
     t_object *p = show({tessel::test::padBoxJson("pad", 40, 40, 40, 40)});
     ASSERT_NE(p, nullptr);
     ASSERT_NE(frame_, nullptr);
+    useDrawerWidth(250);
     juce::Component *window = frame_->getTopLevelComponent();
     const juce::Rectangle<int> area = frame_->getAvailableScreenArea();
     window->setBounds(area.getRight() - 300, 100, 300, 300);
