@@ -577,14 +577,9 @@ t_max_err object_method_typedfun(void *x, t_messlist *m, t_symbol *s, int64_t ar
     }
     if (t == ATOMTYPE_CANT) return KERNEL_ERR_GENERIC;
     if (t == ATOMTYPE_GIMMEBACK) {
-        // A caller that wants no answer still reaches the method: it answers
-        // into a slot of its own that is dropped.
-        t_atom dropped;
-        if (!rv) {
-            dropped.a_type = ATOMTYPE_NOTHING;
-            dropped.a_w.w_long = 0;
-            rv = &dropped;
-        }
+        // A typed call to a method that answers is refused without a slot
+        // for the answer: plug-ins rely on the -1 to tell the forms apart.
+        if (!rv) return KERNEL_ERR_GENERIC;
         return reinterpret_cast<t_max_err (*)(void *, t_symbol *, int64_t, t_atom *, t_atom *)>(m->m_fun)(
             x, s, argc, argv, rv);
     }

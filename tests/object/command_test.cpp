@@ -91,7 +91,11 @@ TEST(Command, ACommandSentWithoutAnAnswerSlotStillRuns) {
     };
     const std::vector<Case> cases = {
         {"typedmess", [](t_object *x, t_symbol *s) { typedmess(x, s, 0, nullptr); }},
-        {"typed method", [](t_object *x, t_symbol *s) { object_method_typed(x, s, 0, nullptr, nullptr); }},
+        {"typed method with an answer slot",
+         [](t_object *x, t_symbol *s) {
+             t_atom answer;
+             object_method_typed(x, s, 0, nullptr, &answer);
+         }},
     };
     for (const Case &c : cases) {
         ran.clear();

@@ -245,8 +245,7 @@ TEST(Object, TypedCallsByFirstType) {
     EXPECT_EQ(object_method_typed(x, gensym("square"), 1, &a, &rv), 17);
     EXPECT_EQ(rv.a_type, ATOMTYPE_LONG);
     EXPECT_EQ(rv.a_w.w_long, 81);
-    // Without an answer slot the method still runs; its answer is dropped.
-    EXPECT_EQ(object_method_typed(x, gensym("square"), 1, &a, nullptr), 17);
+    EXPECT_EQ(object_method_typed(x, gensym("square"), 1, &a, nullptr), KERNEL_ERR_GENERIC);
     EXPECT_EQ(object_method_typed(x, gensym("direct"), 0, nullptr, &rv), KERNEL_ERR_GENERIC);
     EXPECT_EQ(rv.a_type, ATOMTYPE_NOTHING);
     EXPECT_EQ(object_method_typed(x, gensym("set"), 1, &a, nullptr), KERNEL_ERR_NONE);
