@@ -175,6 +175,7 @@ void configure(t_tapviewer *v) {
     jdataview_setautosizeright(dv, 1);
     jdataview_setautosizebottom(dv, 1);
     jdataview_setheight(dv, t_atom_long(v->rowheight));
+    jdataview_setcolumnheadercluemsg(dv, sym("columnclue"));
     if (t_symbol *font = jbox_get_fontname(&v->box.b_ob); font && font->s_name[0]) jdataview_setfontname(dv, font);
     if (const double size = jbox_get_fontsize(&v->box.b_ob); size > 0) jdataview_setfontsize(dv, size);
     for (const ColumnSpec &spec : kColumns) {
@@ -184,7 +185,6 @@ void configure(t_tapviewer *v) {
         jcolumn_setminwidth(c, spec.min);
         jcolumn_setmaxwidth(c, spec.max);
         jcolumn_sethideable(c, spec.hideable ? 1 : 0);
-        jcolumn_setcellcluemsg(c, nullptr);
         const std::string name = spec.name;
         if (name == "number") jcolumn_setcustompaint(c, sym("number_paint"));
         if (name == "number" || name == "action") {
@@ -408,9 +408,11 @@ void *actionSetValue(t_tapviewer *v, t_symbol *, t_rowref row, t_atom_long argc,
     return nullptr;
 }
 
-void *columnClue(t_tapviewer *, t_symbol *column, t_symbol **title, t_symbol **text, t_atom_long *reference) {
-    if (title) *title = sym("tapwindow");
-    if (text) *text = column;
+// The header's clue: the clue window's stored entry of the column
+// (the data view's buffers hold 256 and 2048 bytes).
+void *columnClue(t_tapviewer *, t_symbol *column, char *title, char *text, char *reference) {
+    if (title) std::snprintf(title, 256, "%s", "tapwindow");
+    if (text) std::snprintf(text, 2048, "%s", column ? column->s_name : "");
     if (reference) *reference = 1;
     return nullptr;
 }
