@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataview/ui/data_tree.h"
+#include "dataview_support.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
@@ -26,26 +27,8 @@
 namespace {
 
 using namespace tessel::dataview;
+using tessel::test::StandInView;
 namespace fs = std::filesystem;
-
-// The view's side of showing a box's component: it takes the component.
-struct StandInView {
-    t_object ob;
-    std::vector<std::unique_ptr<juce::Component>> *shown;
-};
-
-t_class *viewClass() {
-    static t_class *k = [] {
-        t_class *c = class_new("dvtest_treeview", nullptr, nullptr, int32_t(sizeof(StandInView)), nullptr, 0);
-        auto take = +[](StandInView *v, t_object *, juce::Component *component) {
-            v->shown->emplace_back(component);
-            return (void *)nullptr;
-        };
-        class_addmethod(c, reinterpret_cast<method>(take), "setcontainedcomponent", ATOMTYPE_CANT, 0);
-        return c;
-    }();
-    return k;
-}
 
 t_pathid folderId(const fs::path &p) {
     t_pathentry e;
@@ -70,8 +53,7 @@ protected:
         fs::create_directories(deep);
         here = folderId(root);
         ASSERT_LT(here, 0);
-        view = static_cast<StandInView *>(object_alloc(viewClass()));
-        view->shown = &shown;
+        view = tessel::test::newStandInView(&shown);
     }
     void TearDown() override {
         shown.clear();

@@ -1,5 +1,7 @@
 #include "dataview_support.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstring>
 #include <mutex>
 
@@ -154,6 +156,25 @@ void DataViewTest::addRowsWithTexts(const std::vector<std::string> &texts, const
         setText(client, column, intptr_t(i + 1), texts[i]);
         jdataview_addrow(dv, rowId(intptr_t(i + 1)));
     }
+}
+
+t_class *standInViewClass() {
+    static t_class *k = [] {
+        t_class *c = class_new("dvtest_standinview", nullptr, nullptr, int32_t(sizeof(StandInView)), nullptr, 0);
+        auto take = +[](StandInView *v, t_object *, juce::Component *component) {
+            v->shown->emplace_back(component);
+            return (void *)nullptr;
+        };
+        class_addmethod(c, reinterpret_cast<method>(take), "setcontainedcomponent", ATOMTYPE_CANT, 0);
+        return c;
+    }();
+    return k;
+}
+
+StandInView *newStandInView(std::vector<std::unique_ptr<juce::Component>> *shown) {
+    auto *view = static_cast<StandInView *>(object_alloc(standInViewClass()));
+    if (view) view->shown = shown;
+    return view;
 }
 
 } // namespace tessel::test

@@ -1,18 +1,24 @@
 // What the data view tests share: a client object whose cells are a table
 // of texts and values the test fills, a table component stand-in that
-// records the notifications a view hears, and a data view fixture that
-// frees what it made.
+// records the notifications a view hears, a data view fixture that frees
+// what it made, and a patcher view stand-in that takes the components a
+// box shows in it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dataview/model/dataview_record.h"
 #include "tessel/dataview/jdataview.h"
+
+namespace juce {
+class Component;
+}
 
 namespace tessel::test {
 
@@ -98,5 +104,16 @@ protected:
     t_jdataview *dv = nullptr;
     CellClient *client = nullptr;
 };
+
+// The view's side of showing a box's component: it takes the component
+// into the test's list, which then owns it.
+struct StandInView {
+    t_object ob;
+    std::vector<std::unique_ptr<juce::Component>> *shown;
+};
+
+// The class of the stand-in views ("dvtest_standinview").
+t_class *standInViewClass();
+StandInView *newStandInView(std::vector<std::unique_ptr<juce::Component>> *shown);
 
 } // namespace tessel::test

@@ -13,6 +13,7 @@
 
 #include "dataview/sidebar/dictionary_view.h"
 #include "dataview/sidebar/dictionary_view_component.h"
+#include "dataview_support.h"
 #include "support/console_capture.h"
 #include "tessel/files/loading.h"
 #include "tessel/kernel/atom.h"
@@ -29,24 +30,7 @@
 namespace dictionary_view_test {
 
 using namespace tessel::dataview;
-
-struct StandInView {
-    t_object ob;
-    std::vector<std::unique_ptr<juce::Component>> *shown;
-};
-
-t_class *viewClass() {
-    static t_class *k = [] {
-        t_class *c = class_new("dvtest_dictview", nullptr, nullptr, int32_t(sizeof(StandInView)), nullptr, 0);
-        auto take = +[](StandInView *v, t_object *, juce::Component *component) {
-            v->shown->emplace_back(component);
-            return (void *)nullptr;
-        };
-        class_addmethod(c, reinterpret_cast<method>(take), "setcontainedcomponent", ATOMTYPE_CANT, 0);
-        return c;
-    }();
-    return k;
-}
+using tessel::test::StandInView;
 
 // The rows of an item's children, depth first, indented by two blanks a level.
 void rowsOf(juce::TreeViewItem *item, int depth, std::vector<std::string> &out) {
@@ -67,8 +51,7 @@ protected:
         ASSERT_NE(patcher, nullptr);
         box = jpatcher_get_firstobject(patcher);
         ASSERT_NE(box, nullptr);
-        view = static_cast<StandInView *>(object_alloc(viewClass()));
-        view->shown = &shown;
+        view = tessel::test::newStandInView(&shown);
         object_method(box, gensym("newpatcherview"), view);
         ASSERT_EQ(shown.size(), 1u);
         component = dynamic_cast<DictionaryViewComponent *>(shown[0].get());
@@ -127,10 +110,10 @@ TEST_F(DictionaryView, ANestedDictionaryShowsAsBranchesAndRows) {
     // An entry of another class gets no row and a warning.
     tessel::test::ConsoleCapture console;
     dictionary_appendobject(d, gensym("odd"), reinterpret_cast<t_object *>(atomarray_new(0, nullptr)));
-    auto *other = static_cast<t_object *>(object_alloc(viewClass()));
+    auto *other = static_cast<t_object *>(object_alloc(tessel::test::standInViewClass()));
     dictionary_appendobject(d, gensym("other"), other);
     object_method(box, gensym("setdictionary"), d);
-    EXPECT_TRUE(console.mentions("unknown dictionary element type dvtest_dictview"));
+    EXPECT_TRUE(console.mentions("unknown dictionary element type dvtest_standinview"));
     EXPECT_EQ(rows().back(), "odd: ");
     object_method(box, gensym("setdictionary"), nullptr);
     EXPECT_TRUE(rows().empty());

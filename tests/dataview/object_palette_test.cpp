@@ -15,6 +15,7 @@
 #include "dataview/sidebar/object_palette.h"
 #include "dataview/sidebar/palette_component.h"
 #include "dataview/sidebar/palette_geometry.h"
+#include "dataview_support.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -28,6 +29,7 @@
 namespace object_palette_test {
 
 using namespace tessel::dataview;
+using tessel::test::StandInView;
 
 TEST(PaletteGeometry, AGridTakesTheColumnsItsWidthHolds) {
     struct Case {
@@ -99,25 +101,6 @@ TEST(PaletteItems, TheActionAndCaptionFallBackInTurn) {
     EXPECT_EQ(cats[1].name, gensym("Audio"));
 }
 
-// The view's side of showing a box's component: it takes the component.
-struct StandInView {
-    t_object ob;
-    std::vector<std::unique_ptr<juce::Component>> *shown;
-};
-
-t_class *viewClass() {
-    static t_class *k = [] {
-        t_class *c = class_new("dvtest_paletteview", nullptr, nullptr, int32_t(sizeof(StandInView)), nullptr, 0);
-        auto take = +[](StandInView *v, t_object *, juce::Component *component) {
-            v->shown->emplace_back(component);
-            return (void *)nullptr;
-        };
-        class_addmethod(c, reinterpret_cast<method>(take), "setcontainedcomponent", ATOMTYPE_CANT, 0);
-        return c;
-    }();
-    return k;
-}
-
 // Names beginning with the prefix the test gives.
 t_atom_long beginsWith(void *prefix, t_symbol *name, t_symbol *, t_atom_long) {
     const char *p = static_cast<const char *>(prefix);
@@ -135,8 +118,7 @@ protected:
         box = jpatcher_get_firstobject(patcher);
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(object_classname(box), gensym("iconpalette"));
-        view = static_cast<StandInView *>(object_alloc(viewClass()));
-        view->shown = &shown;
+        view = tessel::test::newStandInView(&shown);
     }
     void TearDown() override {
         if (box) object_method(box, gensym("freepatcherview"), view);
