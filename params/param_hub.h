@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "params/param_object.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::params {
@@ -123,6 +124,13 @@ void param_hub_subpatcher_cleanup(t_param_hub *h);
 
 // Storage (param_hub_storage.cpp).
 void param_hub_addstoragemethods(t_class *c);
+// Fills a fresh dictionary with `fill` and hands it back as JSON text in
+// the caller's empty handle.
+t_max_err param_hub_save_json(t_param_hub *h, t_max_err (*fill)(t_param_hub *, t_dictionary *), t_handle *out);
+// Reads a JSON text and gives its dictionary to `restore`; a text that is
+// no dictionary restores nothing.
+t_max_err param_hub_restore_json(t_param_hub *h, t_max_err (*restore)(t_param_hub *, t_dictionary *),
+                                 const char *text);
 
 // Automation (param_hub_automation.cpp).
 void param_hub_addautomationmethods(t_class *c);

@@ -6,7 +6,6 @@
 // freed while its set is current leaves a null slot, which every walk
 // skips. Main thread only.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "object/liveness.h"
@@ -21,7 +20,6 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
-#include "tessel/runtime/json.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
@@ -137,22 +135,7 @@ t_max_err saveRemotesToDictionary(t_param_hub *h, t_dictionary *d) {
 }
 
 t_max_err saveRemotesToJson(t_param_hub *h, t_handle *out) {
-    // The caller's handle is never overwritten.
-    if (!out || *out) return KERNEL_ERR_GENERIC;
-    t_dictionary *d = dictionary_new();
-    if (!d) return KERNEL_ERR_GENERIC;
-    t_max_err result = KERNEL_ERR_GENERIC;
-    if (saveRemotesToDictionary(h, d) == KERNEL_ERR_NONE) {
-        if (t_jsonwriter *w = jsonwriter_new()) {
-            if (jsonwriter_writedictionary(w, d) == KERNEL_ERR_NONE && jsonwriter_getoutput(w, out) == KERNEL_ERR_NONE) {
-                jsonwriter_detachoutput(w, 1);
-                result = KERNEL_ERR_NONE;
-            }
-            object_free(w);
-        }
-    }
-    object_free(d);
-    return result;
+    return param_hub_save_json(h, saveRemotesToDictionary, out);
 }
 
 t_max_err restoreRemotesFromDictionary(t_param_hub *h, t_dictionary *d) {
@@ -181,21 +164,7 @@ t_max_err restoreRemotesFromDictionary(t_param_hub *h, t_dictionary *d) {
 }
 
 t_max_err restoreRemotesFromJson(t_param_hub *h, const char *text) {
-    if (!text) return KERNEL_ERR_GENERIC;
-    t_jsonreader *r = jsonreader_new();
-    if (!r) return KERNEL_ERR_GENERIC;
-    t_atom result;
-    atom_setlong(&result, 0);
-    t_max_err out = KERNEL_ERR_GENERIC;
-    if (jsonreader_parse(r, text, t_atom_long(std::strlen(text)), &result) == KERNEL_ERR_NONE &&
-        atom_gettype(&result) == ATOMTYPE_OBJ) {
-        auto *o = static_cast<t_object *>(atom_getobj(&result));
-        if (o && object_classname(o) == psym().dictionaryClass)
-            out = restoreRemotesFromDictionary(h, reinterpret_cast<t_dictionary *>(o));
-        if (o) object_free(o);
-    }
-    object_free(r);
-    return out;
+    return param_hub_restore_json(h, restoreRemotesFromDictionary, text);
 }
 
 } // namespace

@@ -155,22 +155,7 @@ t_max_err saveParamsToDictionary(t_param_hub *h, t_dictionary *d) {
 }
 
 t_max_err saveParamsToJson(t_param_hub *h, t_handle *out) {
-    // The caller's handle is never overwritten.
-    if (!out || *out) return KERNEL_ERR_GENERIC;
-    t_dictionary *d = dictionary_new();
-    if (!d) return KERNEL_ERR_GENERIC;
-    t_max_err result = KERNEL_ERR_GENERIC;
-    if (saveParamsToDictionary(h, d) == KERNEL_ERR_NONE) {
-        if (t_jsonwriter *w = jsonwriter_new()) {
-            if (jsonwriter_writedictionary(w, d) == KERNEL_ERR_NONE && jsonwriter_getoutput(w, out) == KERNEL_ERR_NONE) {
-                jsonwriter_detachoutput(w, 1);
-                result = KERNEL_ERR_NONE;
-            }
-            object_free(w);
-        }
-    }
-    object_free(d);
-    return result;
+    return param_hub_save_json(h, saveParamsToDictionary, out);
 }
 
 t_max_err beginRestore(t_param_hub *h) {
@@ -324,21 +309,7 @@ t_max_err restoreParamsFromDictionary(t_param_hub *h, t_dictionary *d) {
 }
 
 t_max_err restoreParamsFromJson(t_param_hub *h, const char *text) {
-    if (!text) return KERNEL_ERR_GENERIC;
-    t_jsonreader *r = jsonreader_new();
-    if (!r) return KERNEL_ERR_GENERIC;
-    t_atom result;
-    atom_setlong(&result, 0);
-    t_max_err out = KERNEL_ERR_GENERIC;
-    if (jsonreader_parse(r, text, t_atom_long(std::strlen(text)), &result) == KERNEL_ERR_NONE &&
-        atom_gettype(&result) == ATOMTYPE_OBJ) {
-        auto *o = static_cast<t_object *>(atom_getobj(&result));
-        if (o && object_classname(o) == psym().dictionaryClass)
-            out = restoreParamsFromDictionary(h, reinterpret_cast<t_dictionary *>(o));
-        if (o) object_free(o);
-    }
-    object_free(r);
-    return out;
+    return param_hub_restore_json(h, restoreParamsFromDictionary, text);
 }
 
 bool needsGather(t_param_hub *h) {
@@ -387,6 +358,44 @@ t_max_err backToDefault(t_param_hub *h) {
 }
 
 } // namespace
+
+t_max_err param_hub_save_json(t_param_hub *h, t_max_err (*fill)(t_param_hub *, t_dictionary *), t_handle *out) {
+    // The caller's handle is never overwritten.
+    if (!out || *out) return KERNEL_ERR_GENERIC;
+    t_dictionary *d = dictionary_new();
+    if (!d) return KERNEL_ERR_GENERIC;
+    t_max_err result = KERNEL_ERR_GENERIC;
+    if (fill(h, d) == KERNEL_ERR_NONE) {
+        if (t_jsonwriter *w = jsonwriter_new()) {
+            if (jsonwriter_writedictionary(w, d) == KERNEL_ERR_NONE && jsonwriter_getoutput(w, out) == KERNEL_ERR_NONE) {
+                jsonwriter_detachoutput(w, 1);
+                result = KERNEL_ERR_NONE;
+            }
+            object_free(w);
+        }
+    }
+    object_free(d);
+    return result;
+}
+
+t_max_err param_hub_restore_json(t_param_hub *h, t_max_err (*restore)(t_param_hub *, t_dictionary *),
+                                 const char *text) {
+    if (!text) return KERNEL_ERR_GENERIC;
+    t_jsonreader *r = jsonreader_new();
+    if (!r) return KERNEL_ERR_GENERIC;
+    t_atom result;
+    atom_setlong(&result, 0);
+    t_max_err out = KERNEL_ERR_GENERIC;
+    if (jsonreader_parse(r, text, t_atom_long(std::strlen(text)), &result) == KERNEL_ERR_NONE &&
+        atom_gettype(&result) == ATOMTYPE_OBJ) {
+        auto *o = static_cast<t_object *>(atom_getobj(&result));
+        if (o && object_classname(o) == psym().dictionaryClass)
+            out = restore(h, reinterpret_cast<t_dictionary *>(o));
+        if (o) object_free(o);
+    }
+    object_free(r);
+    return out;
+}
 
 void param_hub_addstoragemethods(t_class *c) {
     struct Entry {
