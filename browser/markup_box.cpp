@@ -5,6 +5,7 @@
 // "prepend2" puts a text, a space and the old content (when there was one)
 // in its place. Main thread only.
 #include "browser/browser_classes.h"
+#include "browser/component_text_box.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -101,29 +102,14 @@ void redraw(t_markup *x) {
 }
 
 void *markupNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_markup *>(object_alloc(markupClass));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    x->text = gensym("");
-    x->textcolor = t_jrgba{1, 1, 1, 1};
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return makeComponentTextBox<t_markup>(markupClass, argc, argv,
+                                          [](t_markup *x) { x->textcolor = t_jrgba{1, 1, 1, 1}; });
 }
 
 void markupFree(t_markup *x) { jbox_free(&x->box); }
 
 void *markupNewPatcherView(t_markup *x, t_object *view) {
-    auto c = std::make_unique<MarkupView>(x);
-    c->setVisible(true);
-    x->component = c.get();
-    object_method(view, gensym("setcontainedcomponent"), x, c.release());
+    showComponentInView<MarkupView>(x, view);
     return nullptr;
 }
 
@@ -135,15 +121,7 @@ void *markupFreePatcherView(t_markup *x, t_object *) {
 void *markupNothing(t_markup *, t_object *) { return nullptr; }
 
 void *markupSet(t_markup *x, t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_atom_long size = 0;
-    char *text = nullptr;
-    if (argc > 0 && atom_gettext(argc, argv, &size, &text, 2) == KERNEL_ERR_NONE &&
-        text) {
-        x->text = gensym(text);
-        sysmem_freeptr(text);
-    } else {
-        x->text = gensym("");
-    }
+    x->text = textOfAtoms(argc, argv);
     redraw(x);
     return nullptr;
 }

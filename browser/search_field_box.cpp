@@ -2,6 +2,7 @@
 // change of its text notifies its clients "searchtext" with the text as a
 // symbol; "set" puts a text in without telling anyone. Main thread only.
 #include "browser/browser_classes.h"
+#include "browser/component_text_box.h"
 
 #include <memory>
 
@@ -58,28 +59,13 @@ private:
 };
 
 void *searchNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_searchfield *>(object_alloc(searchClass));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    x->text = gensym("");
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return makeComponentTextBox<t_searchfield>(searchClass, argc, argv, [](t_searchfield *) {});
 }
 
 void searchFree(t_searchfield *x) { jbox_free(&x->box); }
 
 void *searchNewPatcherView(t_searchfield *x, t_object *view) {
-    auto c = std::make_unique<SearchFieldView>(x);
-    c->setVisible(true);
-    x->component = c.get();
-    object_method(view, gensym("setcontainedcomponent"), x, c.release());
+    showComponentInView<SearchFieldView>(x, view);
     return nullptr;
 }
 
@@ -91,13 +77,7 @@ void *searchFreePatcherView(t_searchfield *x, t_object *) {
 void *searchNothing(t_searchfield *, t_object *) { return nullptr; }
 
 void *searchSet(t_searchfield *x, t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_atom_long size = 0;
-    char *text = nullptr;
-    x->text = gensym("");
-    if (argc > 0 && atom_gettext(argc, argv, &size, &text, 2) == KERNEL_ERR_NONE && text) {
-        x->text = gensym(text);
-        sysmem_freeptr(text);
-    }
+    x->text = textOfAtoms(argc, argv);
     if (x->component) x->component->setText(x->text);
     return nullptr;
 }
