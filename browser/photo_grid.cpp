@@ -18,6 +18,7 @@
 
 #include "browser/browser_classes.h"
 #include "browser/photo_grid_layout.h"
+#include "browser/row_list_attr.h"
 #include "editing/drag_service.h"
 #include "kernel/main_thread.h"
 #include "patcher/drag_record.h"
@@ -694,19 +695,7 @@ t_max_err getSelected(t_photogrid *x, t_object *, t_atom_long *ac, t_atom **av) 
     std::vector<int> rows;
     if (PhotoGrid2ContentComponent *c = contentOf(x))
         for (int i = 0; i < c->selection.size(); ++i) rows.push_back(c->selection[i]);
-    const t_atom_long n = t_atom_long(rows.size());
-    if (!*ac || !*av) {
-        *av = n ? reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * size_t(n))) : nullptr;
-        if (n && !*av) {
-            *ac = 0;
-            return KERNEL_ERR_OUT_OF_MEM;
-        }
-        *ac = n;
-    } else if (*ac > n) {
-        *ac = n;
-    }
-    for (t_atom_long i = 0; i < *ac; ++i) atom_setlong(*av + i, rows[size_t(i)]);
-    return KERNEL_ERR_NONE;
+    return rowsToAttrAtoms(rows, ac, av);
 }
 
 t_max_err setSelected(t_photogrid *x, t_object *, t_atom_long ac, t_atom *av) {

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "browser/play_circle.h"
+#include "browser/row_list_attr.h"
 #include "editing/drag_service.h"
 #include "tessel/app/jcolor.h"
 #include "tessel/object/attribute_instance.h"
@@ -127,21 +129,12 @@ t_max_err resultsNotify(t_results *x, t_symbol *s, t_symbol *msg, void *sender, 
 }
 
 t_max_err getListSelected(t_results *x, t_object *, t_atom_long *ac, t_atom **av) {
-    juce::SparseSet<int> rows;
-    if (x->component) rows = x->component->list().getSelectedRows();
-    const t_atom_long n = rows.size();
-    if (!*ac || !*av) {
-        *av = n ? reinterpret_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * size_t(n))) : nullptr;
-        if (n && !*av) {
-            *ac = 0;
-            return KERNEL_ERR_OUT_OF_MEM;
-        }
-        *ac = n;
-    } else if (*ac > n) {
-        *ac = n;
+    std::vector<int> rows;
+    if (x->component) {
+        const juce::SparseSet<int> selected = x->component->list().getSelectedRows();
+        for (int i = 0; i < selected.size(); ++i) rows.push_back(selected[i]);
     }
-    for (t_atom_long i = 0; i < *ac; ++i) atom_setlong(*av + i, rows[int(i)]);
-    return KERNEL_ERR_NONE;
+    return rowsToAttrAtoms(rows, ac, av);
 }
 
 t_max_err setListSelected(t_results *x, t_object *, t_atom_long ac, t_atom *av) {
