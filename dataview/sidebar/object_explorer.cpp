@@ -399,7 +399,8 @@ t_atom_long commandEnabler(t_explorer *x, t_symbol *s) {
     return state & kOn;
 }
 
-t_atom_long explorerUpdateCommand(t_explorer *x, t_symbol *s, t_atom_long *handled) {
+// The view hands its owner a 32-bit flag for "handled".
+t_atom_long explorerUpdateCommand(t_explorer *x, t_symbol *s, int32_t *handled) {
     if (handled) *handled = 1;
     return commandEnabler(x, s);
 }

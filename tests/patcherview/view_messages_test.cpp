@@ -84,7 +84,11 @@ TEST_F(ViewMessages, EndeditboxEndsTheEditAndAnswersTheBoxInsertboxtextTypesInto
     tessel::patcherview::TextfieldComponent *field = c->editingBox()->textfieldComponent();
     ASSERT_TRUE(field && field->editor());
     EXPECT_TRUE(field->editor()->getText().contains("hello"));
-    EXPECT_EQ(object_method(view, gensym("endeditbox")), box);
+    // The changed text makes the box anew; the answer is the box the typing
+    // left, which keeps the old one's id.
+    void *ended = object_method(view, gensym("endeditbox"));
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended, tessel::test::boxOf(patcher_, "n"));
     EXPECT_EQ(c->editingBox(), nullptr);
 }
 
