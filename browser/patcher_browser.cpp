@@ -257,8 +257,9 @@ void sendQuery(t_patcherbrowser *x) {
     dictionary_appendsym(d, sym("classnamespace"), x->classnamespace ? x->classnamespace : sym("box"));
     dictionary_appenddictionary(d, sym("extra"),
                                 reinterpret_cast<t_object *>(x->query ? dictionary_clone(x->query) : dictionary_new()));
-    // The model keeps the query it is given.
+    // The model keeps a copy of the query: this one stays ours.
     object_method(x->model, sym("query"), d);
+    object_free(d);
 }
 
 t_symbol *tabKey(t_patcherbrowser *x) {

@@ -25,9 +25,11 @@ struct Drag {
     std::vector<t_object *> owned;
 };
 
+// Never destroyed: the last drag's items are freed by the next drag, so at
+// exit they are still held here rather than lost with a torn-down vector.
 Drag &theDrag() {
-    static Drag d;
-    return d;
+    static Drag *d = new Drag;
+    return *d;
 }
 
 constexpr const char *kPrefix = "tessel-drag:";
