@@ -13,6 +13,7 @@
 #include "app/startup_folders.h"
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
+#include "support/text_editors.h"
 #include "tessel/app/startup_folders.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/symbol.h"
@@ -50,7 +51,11 @@ TEST(StartupFolders, WalkEachFolderOnceSkippingOnlyDisabled) {
     t_pathentry entry;
     ASSERT_EQ(pathentry_fromfolder(&entry, (root.path() / "init").string().c_str()), 0);
     tessel::test::ConsoleCapture console;
+    // A file the walk loads that is no patcher is shown in a text editor
+    // window when the editor is loaded; that window is this test's to close.
+    tessel::test::OpenedTextEditors opened;
     startupfolder_walk(path_id_ensure(&entry));
+    for (t_object *e : opened.taken()) object_free(e);
     struct Case {
         const char *file;
         int visits;

@@ -7,6 +7,7 @@
 #include "support/console_capture.h"
 #include "support/queue_drain.h"
 #include "support/temp_folder.h"
+#include "support/text_editors.h"
 #include "tessel/files/loading.h"
 #include "tessel/files/path.h"
 #include "tessel/files/path_lists.h"
@@ -119,8 +120,12 @@ TEST_F(Opened, TheDocumentOpenerHandsOnFilesItCannotOpen) {
     ASSERT_EQ(path_frompathname(dir.file("plain.txt").c_str(), &folder, name), 0);
     ASSERT_TRUE(rig("opened TEXT"));
     tessel::test::ConsoleCapture console;
+    // With the text editor loaded the file is also shown as text; that
+    // window is this test's to close.
+    tessel::test::OpenedTextEditors opened;
     openfile_bytype(name, folder);
     tessel::test::drainQueue();
+    for (t_object *e : opened.taken()) object_free(e);
     Lines reported = out();
     ASSERT_EQ(reported.size(), 3u);
     EXPECT_EQ(reported[1], "1: symbol plain.txt");
