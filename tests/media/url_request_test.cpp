@@ -4,6 +4,8 @@
 // neither fetching nothing; and "ipcwrapper" sending a text with its NUL.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -41,8 +43,11 @@ public:
                     if (n <= 0) break;
                     request.append(buf, size_t(n));
                 }
-                // The body a POST carries after its headers.
-                if (auto at = request.find("Content-Length: "); at != std::string::npos) {
+                // The body a POST carries after its headers (header names
+                // in any letter case: curl writes "Content-length").
+                std::string lower = request;
+                for (char &ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                if (auto at = lower.find("content-length: "); at != std::string::npos) {
                     size_t want = std::stoul(request.substr(at + 16));
                     size_t have = request.size() - request.find("\r\n\r\n") - 4;
                     while (have < want) {
