@@ -144,6 +144,8 @@ protected:
         tessel::test::runFor(20);
         choose("showsnapshots");
         tessel::test::runFor(60);
+        // The drawer slides in: its rows are where a click lands only then.
+        tessel::test::settleAnimations();
         juce::Component *window = tessel::test::canvasOf(patcher_)->getTopLevelComponent();
         return window ? findList(*window) : nullptr;
     }
@@ -180,6 +182,7 @@ TEST_F(SnapshotSidebar, WindowSnapshotsShowsThePatchersSnapshotsToTakeAndRestore
 
     choose("showsnapshots");
     tessel::test::runFor(60);
+    tessel::test::settleAnimations();
     auto *controller = static_cast<t_object *>(object_attr_getobj(view_, gensym("drawercontroller")));
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(object_attr_getsym(controller, gensym("activeviewname")), gensym("Snapshots"));
