@@ -214,7 +214,9 @@ TEST(ConsoleEarlyPosts, TheConsoleMadeAfterACutShowsItsNoticeBeforeTheNewestPost
     for (int i = 0; i < kMostEarlyPosts + 5; ++i) post("early %d", i);
     t_postwindow *console = postwindow_get();
     ASSERT_NE(console, nullptr);
-    for (int i = 0; i < 4; ++i) postwindow_drain(console);
+    // A drain run stops after its time budget, so a slow build needs more runs.
+    for (int i = 0; i < 100 && console->ring->pending() > 0; ++i) postwindow_drain(console);
+    postwindow_drain(console);
     ASSERT_EQ(tesselviewer_numrows(console->viewer), kRingSize);
     EXPECT_STREQ(tesselviewer_row(console->viewer, 0)->text, kTruncated);
     EXPECT_EQ(tesselviewer_row(console->viewer, 0)->kind, 1);
