@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "box/box_making.h"
 #include "tessel/box/jbox.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -17,20 +18,12 @@ namespace tessel::browser {
 // A new box of class `c` from its dictionary argument, with an empty text;
 // `init` sets the record's other fields before the box reads its attributes.
 template <class Box, class Init> Box *makeComponentTextBox(t_class *c, t_atom_long argc, t_atom *argv, Init init) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<Box *>(object_alloc(c));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    x->text = gensym("");
-    init(x);
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return box::newBoxFromDictionary<Box>(c, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, 0, argc, argv,
+                                          [&init](Box *x) {
+                                              x->component = nullptr;
+                                              x->text = gensym("");
+                                              init(x);
+                                          });
 }
 
 // Makes the box's view and hands it to the patcher view, which owns it.

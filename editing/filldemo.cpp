@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "box/box_making.h"
 #include "box/box_view_services.h"
 #include "kernel/main_thread.h"
 #include "kernel/symbol.h"
@@ -256,23 +257,17 @@ t_max_err setPoints(FillDemo *x, t_object *, t_atom_long ac, t_atom *av) {
 }
 
 void *filldemoNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d || !fillDemoClass) return nullptr;
-    auto *x = static_cast<FillDemo *>(object_alloc(fillDemoClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->b, kBoxFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->editmode = 0;
-    x->handle = kNoHandle;
-    x->fill.proportion = 0.5;
-    x->fill.gradient = 0;
-    x->fill.points = 1;
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->b);
-    readFill(x);
+    auto init = [](FillDemo *x) {
+        x->editmode = 0;
+        x->handle = kNoHandle;
+        x->fill.proportion = 0.5;
+        x->fill.gradient = 0;
+        x->fill.points = 1;
+    };
+    // The fill is read from the box's "bgcolor" once the box is ready.
+    auto *x = tessel::box::newBoxFromDictionary<FillDemo>(fillDemoClass, kBoxFlags, tessel::box::kBoxClearSetFlags,
+                                                          argc, argv, init);
+    if (x) readFill(x);
     return x;
 }
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "box/box_making.h"
 #include "dataview/sidebar/sidebar_helpers.h"
 #include "graphics/look_and_feel.h"
 #include "graphics/toolkit.h"
 #include "kernel/toolkit_text.h"
-#include "patcher/style.h"
 #include "tessel/graphics/colour.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -38,26 +38,17 @@ method dtFn(auto f) { return reinterpret_cast<method>(f); }
 bool empty(t_symbol *s) { return !s || !*s->s_name; }
 
 void *detailsNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_details *>(object_alloc(detailsClass));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    t_symbol *none = gensym("");
-    x->fontname = x->deftitle = x->defdigest = x->defdesc = none;
-    for (t_symbol **b : {x->button1, x->button2, x->button3}) b[0] = b[1] = none;
-    x->bgcolor = x->defaultbgcolor = {1, 1, 1, 1};
-    x->titlecolor = x->defaulttitlecolor = x->textcolor = {0, 0, 0, 1};
-    x->linkcolor = {0, 0, 1, 1};
-    if (jbox_new(&x->box, kDetailsNewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    patcher::style_setfromdictionary(&x->box.b_ob, d);
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_details *x) {
+        x->component = nullptr;
+        t_symbol *none = gensym("");
+        x->fontname = x->deftitle = x->defdigest = x->defdesc = none;
+        for (t_symbol **b : {x->button1, x->button2, x->button3}) b[0] = b[1] = none;
+        x->bgcolor = x->defaultbgcolor = {1, 1, 1, 1};
+        x->titlecolor = x->defaulttitlecolor = x->textcolor = {0, 0, 0, 1};
+        x->linkcolor = {0, 0, 1, 1};
+    };
+    return box::newBoxFromDictionary<t_details>(detailsClass, kDetailsNewFlags,
+                                                box::kBoxRestyle | box::kBoxClearSetFlags, argc, argv, init);
 }
 
 void detailsFree(t_details *x) { jbox_free(&x->box); }

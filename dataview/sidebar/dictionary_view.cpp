@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "box/box_making.h"
 #include "dataview/sidebar/dictionary_view_component.h"
-#include "patcher/style.h"
 #include "tessel/app/translation.h"
 #include "tessel/files/file_dialogs.h"
 #include "tessel/files/locatefile.h"
@@ -86,27 +86,18 @@ void lookUpFromAnyThread(t_dictview *x, t_symbol *name) {
 }
 
 void *viewerNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_dictview *>(object_alloc(viewerClass));
-    if (!x) return nullptr;
-    x->root = nullptr;
-    x->component = nullptr;
-    x->dictionary = nullptr;
-    x->name = gensym("");
-    x->bgcolor = {1, 1, 1, 1};
-    x->stripecolor = {0.95, 0.95, 0.95, 1};
-    x->textcolor = {0, 0, 0, 1};
-    x->borrowed = 0;
-    if (jbox_new(&x->box, kViewerNewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    patcher::style_setfromdictionary(&x->box.b_ob, d);
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_dictview *x) {
+        x->root = nullptr;
+        x->component = nullptr;
+        x->dictionary = nullptr;
+        x->name = gensym("");
+        x->bgcolor = {1, 1, 1, 1};
+        x->stripecolor = {0.95, 0.95, 0.95, 1};
+        x->textcolor = {0, 0, 0, 1};
+        x->borrowed = 0;
+    };
+    return box::newBoxFromDictionary<t_dictview>(viewerClass, kViewerNewFlags,
+                                                 box::kBoxRestyle | box::kBoxClearSetFlags, argc, argv, init);
 }
 
 void viewerFree(t_dictview *x) {

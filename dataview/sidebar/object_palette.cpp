@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "box/box_making.h"
 #include "dataview/sidebar/palette_component.h"
-#include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -47,28 +47,17 @@ t_max_err setSize(t_iconpalette *x, t_object *attr, t_atom_long ac, t_atom *av) 
 }
 
 void *paletteNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_iconpalette *>(object_alloc(paletteClass));
-    if (!x) return nullptr;
-    x->view = nullptr;
-    x->dragrole = gensym("object");
-    x->xsize = kDefaultXSize;
-    x->ysize = kDefaultYSize;
-    x->selectedname = gensym("");
-    x->fontname = gensym("Arial");
-    x->scrollpos = 0;
-    x->categories = new std::vector<PaletteCategoryRecord>();
-    if (jbox_new(&x->box, kPaletteNewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        delete x->categories;
-        x->categories = nullptr;
-        object_free(x);
-        return nullptr;
-    }
-    patcher::style_setfromdictionary(&x->box.b_ob, d);
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_iconpalette *x) {
+        x->view = nullptr;
+        x->dragrole = gensym("object");
+        x->xsize = kDefaultXSize;
+        x->ysize = kDefaultYSize;
+        x->selectedname = gensym("");
+        x->fontname = gensym("Arial");
+        x->scrollpos = 0;
+        x->categories = new std::vector<PaletteCategoryRecord>();
+    };
+    return box::newBoxFromDictionary<t_iconpalette>(paletteClass, kPaletteNewFlags, box::kBoxRestyle, argc, argv, init);
 }
 
 void paletteFree(t_iconpalette *x) {

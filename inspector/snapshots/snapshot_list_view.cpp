@@ -12,6 +12,7 @@
 #include <string>
 
 #include "inspector/snapshots/snapshot_sidebar.h"
+#include "box/box_making.h"
 #include "kernel/toolkit_text.h"
 #include "platform/document_opener.h"
 #include "tessel/files/path.h"
@@ -434,21 +435,13 @@ void refresh(t_snapshotlistview *x) {
 // --- the box ---
 
 void *listviewNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_snapshotlistview *>(object_alloc(s_class));
-    if (!x) return nullptr;
-    if (jbox_new(&x->box, kListViewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->component = new juce::Component::SafePointer<ListViewComponent>();
-    x->unused = sym("");
-    x->fontname = sym("");
-    x->rowtoedit = x->draggedrow = x->insertionindex = x->lastselectedrow = -1;
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_snapshotlistview *x) {
+        x->component = new juce::Component::SafePointer<ListViewComponent>();
+        x->unused = sym("");
+        x->fontname = sym("");
+        x->rowtoedit = x->draggedrow = x->insertionindex = x->lastselectedrow = -1;
+    };
+    return box::newBoxFromDictionary<t_snapshotlistview>(s_class, kListViewFlags, 0, argc, argv, init);
 }
 
 void listviewFree(t_snapshotlistview *x) {

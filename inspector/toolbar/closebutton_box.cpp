@@ -12,6 +12,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "box/box_making.h"
 #include "uikit/close_button.h"
 
 namespace tessel::inspector {
@@ -38,19 +39,11 @@ private:
 };
 
 void *closeNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_closebutton *>(object_alloc(closeClass));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    if (jbox_new(&x->box, kCloseBoxNewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_closebutton *x) {
+        x->component = nullptr;
+    };
+    return box::newBoxFromDictionary<t_closebutton>(closeClass, kCloseBoxNewFlags, box::kBoxClearSetFlags,
+                                                    argc, argv, init);
 }
 
 void closeFree(t_closebutton *x) { jbox_free(&x->box); }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "box/box_making.h"
 #include "editing/drag_service.h"
 #include "graphics/svg.h"
 #include "inspector/toolbar/shown_view.h"
@@ -51,31 +52,22 @@ t_symbol *symbolOfAtom(const t_atom *a) {
 // ---- construction and views ----
 
 void *svgNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_svgcolor *>(object_alloc(svgClass));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    x->view = nullptr;
-    x->dictionary = nullptr;
-    x->filename = x->dataname = gensym("");
-    x->dragrole = gensym("object");
-    x->dataindex = 0;
-    x->togglemode = 0;
-    x->draggable = 1;
-    x->freesize = 0;
-    x->visible = 1;
-    x->state = 0;
-    x->pulsing = 0;
-    for (auto &t : x->remap) t.count = 0;
-    if (jbox_new(&x->box, kSvgBoxNewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_svgcolor *x) {
+        x->component = nullptr;
+        x->view = nullptr;
+        x->dictionary = nullptr;
+        x->filename = x->dataname = gensym("");
+        x->dragrole = gensym("object");
+        x->dataindex = 0;
+        x->togglemode = 0;
+        x->draggable = 1;
+        x->freesize = 0;
+        x->visible = 1;
+        x->state = 0;
+        x->pulsing = 0;
+        for (auto &t : x->remap) t.count = 0;
+    };
+    return box::newBoxFromDictionary<t_svgcolor>(svgClass, kSvgBoxNewFlags, box::kBoxClearSetFlags, argc, argv, init);
 }
 
 void svgFree(t_svgcolor *x) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "box/box_making.h"
 #include "inspector/toolbar/shown_view.h"
 #include "tessel/app/translation.h"
 #include "tessel/kernel/atom.h"
@@ -42,22 +43,14 @@ t_symbol *askSymbol(t_object *x, const char *selector, t_atom_long arg) {
 }
 
 void *menuNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_toolbarsnapshotmenu *>(object_alloc(menuClass));
-    if (!x) return nullptr;
-    x->component = nullptr;
-    x->view = nullptr;
-    x->snapshotobject = nullptr;
-    x->visible = 1;
-    if (jbox_new(&x->box, kSnapshotMenuNewFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_toolbarsnapshotmenu *x) {
+        x->component = nullptr;
+        x->view = nullptr;
+        x->snapshotobject = nullptr;
+        x->visible = 1;
+    };
+    return box::newBoxFromDictionary<t_toolbarsnapshotmenu>(menuClass, kSnapshotMenuNewFlags, box::kBoxClearSetFlags,
+                                                            argc, argv, init);
 }
 
 void menuFree(t_toolbarsnapshotmenu *x) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "box/box_making.h"
 #include "files/plugin_loading.h"
 #include "object/attribute.h"
 #include "tessel/box/jbox.h"
@@ -698,18 +699,8 @@ struct t_clickscreen {
 };
 
 void *screenNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d || !screenClass) return nullptr;
-    auto *x = static_cast<t_clickscreen *>(object_alloc(screenClass));
-    if (!x) return nullptr;
-    if (jbox_new(&x->box, JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    return box::newBoxFromDictionary<t_clickscreen>(screenClass, JBOX_NOBORDER | JBOX_GROWBOTH,
+                                                    box::kBoxClearSetFlags, argc, argv, [](t_clickscreen *) {});
 }
 
 void screenFree(t_clickscreen *x) { jbox_free(&x->box); }

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "graphics/toolkit.h"
+#include "box/box_making.h"
 #include "object/attribute.h"
 #include "object/liveness.h"
 #include "tessel/box/jbox.h"
@@ -126,19 +127,11 @@ void *selectorFreepatcherview(t_colorselector *x, t_object *) {
 void *selectorNothing(t_colorselector *, t_object *) { return nullptr; }
 
 void *selectorNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d || !selectorClass) return nullptr;
-    auto *x = static_cast<t_colorselector *>(object_alloc(selectorClass));
-    if (!x) return nullptr;
-    x->selector = new juce::Component::SafePointer<ColourSelectorWithSwatches>();
-    if (jbox_new(&x->box, kSelectorBoxFlags, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    object_attr_clearsetflags(x);
-    jbox_ready(&x->box);
-    return x;
+    auto init = [](t_colorselector *x) {
+        x->selector = new juce::Component::SafePointer<ColourSelectorWithSwatches>();
+    };
+    return box::newBoxFromDictionary<t_colorselector>(selectorClass, kSelectorBoxFlags, box::kBoxClearSetFlags,
+                                                      argc, argv, init);
 }
 
 void selectorFree(t_colorselector *x) {
