@@ -17,6 +17,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/command.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
 
@@ -249,10 +250,14 @@ void *callLive(t_object *x, t_messlist *m, t_symbol *s, int16_t argc, t_atom *ar
         }
         return reinterpret_cast<GimmeFn>(f)(x, s, t_atom_long(argc), argv);
     }
-    if (m->m_type[0] == ATOMTYPE_GIMMEBACK && !viaMaker) {
-        // A method that answers (a command among them) takes the atoms as
+    if (m->m_type[0] == ATOMTYPE_GIMMEBACK && !viaMaker &&
+        object_getcommand(x, m->m_sym, nullptr) == KERNEL_ERR_NONE) {
+        // A command's message runs when its name is sent, with the atoms as
         // they are; a plain send keeps no answer, so it answers into a slot
-        // of its own that is dropped.
+        // of its own that is dropped. Any other method that answers needs
+        // its caller's slot (an answer built into a dropped slot would be
+        // lost), so it is refused below like every type that cannot be
+        // coerced.
         t_atom answer;
         answer.a_type = ATOMTYPE_NOTHING;
         answer.a_w.w_long = 0;

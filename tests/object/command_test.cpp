@@ -10,6 +10,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/command.h"
 #include "tessel/object/object.h"
+#include "support/console_capture.h"
 
 namespace {
 
@@ -36,6 +37,23 @@ t_class *docClass() {
         class_addcommand(k, reinterpret_cast<method>(saveCommand), reinterpret_cast<method>(saveEnabled),
                          reinterpret_cast<method>(saveMessage), "save");
         class_addcommand(k, reinterpret_cast<method>(saveCommand), nullptr, nullptr, "close");
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// An answering method that is not a command: its answer is its caller's.
+t_max_err squareMessage(Doc *, t_symbol *, t_atom_long argc, t_atom *argv, t_atom *rv) {
+    ran.push_back("square");
+    if (argc > 0) atom_setlong(rv, atom_getlong(argv) * atom_getlong(argv));
+    return KERNEL_ERR_NONE;
+}
+
+t_class *answeringClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("command_test_answering", nullptr, nullptr, int32_t(sizeof(Doc)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(squareMessage), "square", ATOMTYPE_GIMMEBACK, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -107,6 +125,30 @@ TEST(Command, ACommandSentWithoutAnAnswerSlotStillRuns) {
         EXPECT_EQ(ran[1].rfind("command close", 0), 0u) << c.how;
         freeobject(&x->ob);
     }
+}
+
+TEST(Command, APlainSendOfAnAnsweringMethodThatIsNoCommandIsRefused) {
+    auto *x = static_cast<Doc *>(object_alloc(answeringClass()));
+    t_atom three;
+    atom_setlong(&three, 3);
+    struct Case {
+        t_atom_long argc;
+        const char *posted;
+    } cases[] = {{1, "bad arguments for message \"square\""}, {0, "missing arguments for message \"square\""}};
+    for (const Case &c : cases) {
+        ran.clear();
+        tessel::test::ConsoleCapture console;
+        EXPECT_EQ(typedmess(&x->ob, gensym("square"), int16_t(c.argc), &three), nullptr);
+        EXPECT_TRUE(ran.empty()) << c.posted;
+        EXPECT_TRUE(console.mentions(c.posted)) << c.posted;
+    }
+    // A caller with a slot gets the answer.
+    ran.clear();
+    t_atom rv;
+    EXPECT_EQ(object_method_typed(x, gensym("square"), 1, &three, &rv), KERNEL_ERR_NONE);
+    EXPECT_EQ(atom_getlong(&rv), 9);
+    EXPECT_EQ(ran, std::vector<std::string>{"square"});
+    freeobject(&x->ob);
 }
 
 TEST(Command, ACommandWithoutEnablerRunsButIsNotEnabled) {
