@@ -1,7 +1,7 @@
 // Family names to installed families. Patchers and plug-ins name the fonts
 // of other systems (Arial, Courier, the interface's Lato); the toolkit only
-// finds installed ones, so every name is resolved once through fontconfig,
-// with rules of our own that map those names to the Liberation families.
+// finds installed ones, so every name is resolved once: through rules of our
+// own that map those names to the Liberation families, else fontconfig.
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
@@ -15,28 +15,54 @@ namespace tessel::graphics {
 
 namespace {
 
-const char *const kAliases = R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <alias binding="strong"><family>Arial</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Helvetica</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Geneva</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Lucida Sans</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Lato</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Lato Regular</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Lato Heavy</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Lato Italic</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Lato Heavy Italic</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias binding="strong"><family>Courier</family><prefer><family>Liberation Mono</family></prefer></alias>
-  <alias binding="strong"><family>Courier New</family><prefer><family>Liberation Mono</family></prefer></alias>
-  <alias binding="strong"><family>Monaco</family><prefer><family>Liberation Mono</family></prefer></alias>
-  <alias binding="strong"><family>Times</family><prefer><family>Liberation Serif</family></prefer></alias>
-  <alias binding="strong"><family>Times New Roman</family><prefer><family>Liberation Serif</family></prefer></alias>
-  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family></prefer></alias>
-  <alias><family>monospace</family><prefer><family>Liberation Mono</family></prefer></alias>
-  <alias><family>serif</family><prefer><family>Liberation Serif</family></prefer></alias>
-</fontconfig>
-)";
+// Names of other systems' families and the installed family each stands
+// for. They are given to fontconfig as strong aliases, and answered here
+// directly when their family is installed: fontconfig's first start (its
+// configuration parsed, its caches read) costs more than the whole rest of
+// a first text, and most texts name one of these.
+struct Alias {
+    const char *name;
+    const char *family;
+};
+constexpr Alias kStrongAliases[] = {
+    {"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
+    {"Geneva", "Liberation Sans"},        {"Lucida Sans", "Liberation Sans"},
+    {"Lato", "Liberation Sans"},          {"Lato Regular", "Liberation Sans"},
+    {"Lato Heavy", "Liberation Sans"},    {"Lato Italic", "Liberation Sans"},
+    {"Lato Heavy Italic", "Liberation Sans"}, {"Courier", "Liberation Mono"},
+    {"Courier New", "Liberation Mono"},   {"Monaco", "Liberation Mono"},
+    {"Times", "Liberation Serif"},        {"Times New Roman", "Liberation Serif"},
+};
+
+// The generic families are weak aliases: fontconfig's own rules decide
+// first, so only fontconfig answers them.
+std::string aliasRules() {
+    std::string rules = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
+    for (const Alias &a : kStrongAliases)
+        rules += std::string("  <alias binding=\"strong\"><family>") + a.name + "</family><prefer><family>" + a.family +
+                 "</family></prefer></alias>\n";
+    rules += "  <alias><family>sans-serif</family><prefer><family>Liberation Sans</family></prefer></alias>\n"
+             "  <alias><family>monospace</family><prefer><family>Liberation Mono</family></prefer></alias>\n"
+             "  <alias><family>serif</family><prefer><family>Liberation Serif</family></prefer></alias>\n"
+             "</fontconfig>\n";
+    return rules;
+}
+
+// Family names compared as fontconfig compares them: letter case and blanks
+// do not count.
+std::string familyKey(const juce::String &name) {
+    std::string key;
+    for (const char *p = name.toRawUTF8(); *p; ++p)
+        if (*p != ' ') key += char(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    return key;
+}
+
+const char *strongAliasOf(const juce::String &requested) {
+    const std::string key = familyKey(requested);
+    for (const Alias &a : kStrongAliases)
+        if (familyKey(a.name) == key) return a.family;
+    return nullptr;
+}
 
 double scale = 1.0;
 
@@ -45,7 +71,8 @@ std::mutex mapMutex;
 FcConfig *config() {
     static FcConfig *c = [] {
         FcConfig *made = FcInitLoadConfigAndFonts(); // kept for the whole run
-        if (made) FcConfigParseAndLoadFromMemory(made, reinterpret_cast<const FcChar8 *>(kAliases), FcFalse);
+        if (made)
+            FcConfigParseAndLoadFromMemory(made, reinterpret_cast<const FcChar8 *>(aliasRules().c_str()), FcFalse);
         return made;
     }();
     return c;
@@ -85,7 +112,11 @@ juce::String installedFamily(const juce::String &requested) {
     auto it = known.find(key);
     if (it != known.end()) return it->second;
     static const juce::StringArray installed = juce::Font::findAllTypefaceNames();
-    juce::String family = installed.contains(requested) ? requested : matchFamily(requested);
+    juce::String family = requested;
+    if (!installed.contains(family)) {
+        const char *alias = strongAliasOf(requested);
+        family = alias && installed.contains(alias) ? juce::String(alias) : matchFamily(requested);
+    }
     if (!installed.contains(family)) family = juce::Font::getDefaultSansSerifFontName();
     known.emplace(key, family);
     return family;
