@@ -25,8 +25,9 @@ namespace tessel::patcherview {
 
 namespace {
 
-// Watchpoint flag bits.
-constexpr t_atom_long kMonitorBit = 1 << 1, kBreakBit = 1 << 2;
+// A watchpoint's mode bits, as its connection keeps them: watch (the
+// monitor records what passes) and break.
+constexpr t_atom_long kMonitorBit = 1 << 0, kBreakBit = 1 << 1;
 
 // The first atom of the attribute's value, as a long; 0 without one.
 t_atom_long firstLong(t_object *o, const char *name, bool *has = nullptr) {

@@ -79,6 +79,28 @@ TEST_F(SelectionSummaryTest, CountsTheSelectedBoxesAndCordsByWhatTheyAre) {
     EXPECT_EQ(s.editingText, 0);
 }
 
+TEST_F(SelectionSummaryTest, CountsWatchedCordsByTheirWatchAndBreakModes) {
+    t_object *p = shown();
+    ASSERT_NE(p, nullptr);
+    select(p, {}, true);
+    t_object *cord = jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr);
+    struct Case {
+        t_atom_long flags;
+        int32_t monitored, breaking;
+    } const cases[] = {{1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {0, 0, 0}};
+    for (const Case &c : cases) {
+        object_method(cord, gensym("addwiretap"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(c.flags));
+        const SelectionSummary s = summary(p);
+        EXPECT_EQ(s.watchedCords, 1) << "flags " << c.flags;
+        EXPECT_EQ(s.monitoredCords, c.monitored) << "flags " << c.flags;
+        EXPECT_EQ(s.breakCords, c.breaking) << "flags " << c.flags;
+        EXPECT_EQ(s.flaggedCords, c.flags ? 1 : 0) << "flags " << c.flags;
+    }
+    object_method(cord, gensym("removewiretap"));
+    EXPECT_EQ(summary(p).watchedCords, 0);
+}
+
 TEST_F(SelectionSummaryTest, TheSameClassFlagForOneClassCordsOnlyAndNothing) {
     t_object *p = shown();
     ASSERT_NE(p, nullptr);
