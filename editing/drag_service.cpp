@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/main_thread.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/object.h"
 
 namespace tessel::editing {
@@ -25,11 +26,23 @@ struct Drag {
     std::vector<t_object *> owned;
 };
 
-// Never destroyed: the last drag's items are freed by the next drag, so at
-// exit they are still held here rather than lost with a torn-down vector.
+Drag *s_drag = nullptr;
+
+void *freeDragAtQuit(void *) {
+    freeDrag();
+    return nullptr;
+}
+
+// Made on first use. The last drag's items are objects, freed with the drag
+// by the runtime's quit tasks, while every class they may belong to (a
+// plug-in's among them) is still loaded.
 Drag &theDrag() {
-    static Drag *d = new Drag;
-    return *d;
+    if (!s_drag) {
+        static const bool installed = quittask_install(reinterpret_cast<method>(freeDragAtQuit), nullptr) != nullptr;
+        (void)installed;
+        s_drag = new Drag;
+    }
+    return *s_drag;
 }
 
 constexpr const char *kPrefix = "tessel-drag:";
@@ -74,6 +87,15 @@ void dragOwnItem(t_object *item) {
     if (!item) return;
     theDrag().owned.push_back(item);
     theDrag().record.items.push_back(item);
+}
+
+void freeDrag() {
+    TESSEL_ASSERT_MAIN_THREAD();
+    Drag *d = s_drag;
+    s_drag = nullptr;
+    if (!d) return;
+    for (t_object *item : d->owned) object_free(item);
+    delete d;
 }
 
 void dragSetGlobalCoords(long x, long y) {

@@ -27,6 +27,9 @@ t_symbol *dragKey();
 void setDragKey(t_symbol *key);
 // Appends an item that the drag owns: it is freed with the next reset.
 void dragOwnItem(t_object *item);
+// Frees the drag with the items it owns; the next use starts a new one.
+// The runtime's quit tasks run it at shutdown.
+void freeDrag();
 
 // The drop point on the screen ("setglobalcoords"), kept until the next drag.
 void dragSetGlobalCoords(long x, long y);
