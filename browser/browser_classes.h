@@ -11,5 +11,6 @@ void results_initclass();        // "results"
 void playcircle_initclass();     // "playcircle" (and the audio owner's preview circle)
 void photogrid_initclass();      // "photogrid"
 void objectsearch_initclass();   // "objectsearch"
+void palettepopup_initclass();   // "palettepopup", "webtest" and the view command "palette"
 
 } // namespace tessel::browser

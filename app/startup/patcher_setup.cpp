@@ -189,7 +189,7 @@ const SetupStep kSteps[] = {
     {57, "\"colorwell\", \"colorpopup\", \"clickscreen\"", uikit::colour::colorwell_initclass},
     {58, "\"favoritesave\"", nullptr},
     {59, "\"svgcolor\"", inspector::svgcolor_initclass},
-    {60, "\"palettepopup\", \"webtest\"", nullptr},
+    {60, "\"palettepopup\", \"webtest\"", browser::palettepopup_initclass},
     {61, "collections, lessons and their windows", projects::projects_initclasses},
     {62, "\"closebutton\"", inspector::closebutton_initclass},
     {63, "the calendar classes and \"saveastemplatewindow\"", inspector::saveastemplatewindow_initclass},
