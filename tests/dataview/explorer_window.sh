@@ -24,14 +24,27 @@ PATCH
 
 titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 gone() { ! titled "$1"; }
-# Opens the menu bar's menu at x and chooses the item at y of it.
+# Opens the menu bar's menu titled $1 and chooses its item $2, each found by
+# its text: where the interface file lists it, on the pictures of the
+# window's menu bar and of the open menu.
+interface="$bundle/resources/interfaces/tesselinterface.json"
+finder="$here/../support/menu_item.py"
 choose() {
-  local x="$1" y="$2" menu
+  local title="$1" item="$2" x y menu
   for _ in 1 2 3; do
+    # A bar not painted yet shows no titles: its picture is taken again.
+    xwd -silent -id "$window" -out "$work/bar.xwd" &&
+      x=$(python3 "$finder" "$interface" bar "$title" "$work/bar.xwd") || { sleep 1; continue; }
     xdotool mousemove --sync --window "$window" "$x" 12 click 1
     if waitfor 5 titled "^menu$"; then
       sleep 0.3
       menu=$(xdotool search --all --onlyvisible --pid "$pid" --name "^menu$" | head -1)
+      if ! xwd -silent -id "$menu" -out "$work/menu.xwd" ||
+        ! y=$(python3 "$finder" "$interface" item "$title" "$item" "$work/menu.xwd"); then
+        xdotool key Escape
+        sleep 1
+        continue
+      fi
       xdotool mousemove --sync --window "$menu" 40 "$y" click 1
       sleep 0.3
       titled "^menu$" || return 0
@@ -47,8 +60,7 @@ waitfor 30 titled '^ex$' || fail "no window titled \"ex\""
 window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^ex$' | head -1)
 sleep 0.5
 
-# Window (the menu bar's fifth) > Object Explorer, its ninth item.
-choose 292 178 || fail "Window > Object Explorer could not be chosen"
+choose Window "Object Explorer" || fail "Window > Object Explorer could not be chosen"
 waitfor 10 titled "^Object Explorer$" || fail "Window > Object Explorer opened no window titled \"Object Explorer\""
 explorer=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Object Explorer$" | head -1)
 sleep 1
@@ -67,7 +79,7 @@ for _ in 1 2 3; do
   waitfor 5 gone "^Object Explorer$" && break
 done
 gone "^Object Explorer$" || fail "Ctrl+W did not close the explorer"
-choose 292 178 || fail "Window > Object Explorer could not be chosen again"
+choose Window "Object Explorer" || fail "Window > Object Explorer could not be chosen again"
 waitfor 10 titled "^Object Explorer$" || fail "the explorer did not come back"
 kill -TERM "$pid"
 wait "$pid"
