@@ -4,8 +4,8 @@
 // the exit completes only after the stopped message has unwound, so the
 // message never finishes with trace mode half torn down.
 //
-// Trace mode's flags (on, paused, nested, end pending, step request) live
-// here for the tracer and the watchpoints. A quit is refused while trace mode
+// Trace mode's flags (on, paused, nested, end pending, step request) are the
+// kernel's, whose outlet path reads them (kernel/trace_state.h). A quit is refused while trace mode
 // is on. Debug values are attributes of the one `tesseldebug` object
 // (app/trace_debug_values.cpp).
 #include "app/trace_mode.h"
@@ -22,18 +22,22 @@ namespace tessel::app {
 
 namespace {
 
-TraceState state;
+TraceState &state = kernel::traceState();
 void (*watchpointTraceEnd)() = nullptr;
 t_linklist *watchpoints = nullptr;
+void (*watchpointRemoval)() = nullptr;
 
 } // namespace
-
-TraceState &traceState() { return state; }
 
 void setWatchpointTraceEnd(void (*leave)()) { watchpointTraceEnd = leave; }
 
 void setWatchpointList(t_linklist *list) { watchpoints = list; }
 t_atom_long watchpointCount() { return watchpoints ? linklist_getsize(watchpoints) : 0; }
+
+void setWatchpointRemoval(void (*removeAll)()) { watchpointRemoval = removeAll; }
+void removeAllWatchpoints() {
+    if (watchpointRemoval) watchpointRemoval();
+}
 
 void traceFinishEnd() {
     state.on = 0;

@@ -5,23 +5,19 @@
 
 #include <cstdint>
 
+#include "kernel/trace_state.h"
 #include "tessel/app/trace.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::app {
 
-// All 0 or 1; main thread only.
-struct TraceState {
-    uint8_t on = 0;          // trace mode is on
-    uint8_t paused = 0;      // the tracer is stopped at a traced message
-    uint8_t nested = 0;      // that stop runs a nested event loop
-    uint8_t endPending = 0;  // the end waits for the stopped message
-    uint8_t stepRequest = 0; // step once more
-};
-TraceState &traceState();
+// The kernel's trace state, which its outlet path reads.
+using kernel::TraceState;
+using kernel::traceState;
 
 // Clears trace mode, unticks "traceenable", leaves watchpoint stepping and
-// releases trace mode's overdrive lock.
+// releases trace mode's overdrive lock. The tracer runs it when an end that
+// waited for the stopped message can complete (installed at start-up).
 void traceFinishEnd();
 
 // What leaving watchpoint stepping runs (the watchpoint code installs it:
@@ -32,5 +28,10 @@ void setWatchpointTraceEnd(void (*leave)());
 // not owned): "removeallwiretaps" is enabled while it holds one.
 void setWatchpointList(t_linklist *list);
 t_atom_long watchpointCount();
+
+// What "removeallwiretaps" of `tessel` runs (the watchpoint code installs
+// it): every watchpoint is removed.
+void setWatchpointRemoval(void (*removeAll)());
+void removeAllWatchpoints();
 
 } // namespace tessel::app

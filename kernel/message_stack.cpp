@@ -1,6 +1,7 @@
 // The message stack: one stack object per thread that asks for it, kept in
-// a table keyed by thread id, with its node and statistics classes. Nothing
-// in this runtime records messages on them, so every stack stays empty.
+// a table keyed by thread id, with its node and statistics classes. The
+// message tracer (kernel/tracer.cpp) records the deliveries of trace mode on
+// them; outside trace mode every stack stays empty.
 //
 // Each stack is reachable through "__MSG_STACK_CURRENT__" and registered in
 // the namespace "stack" under a unique name; a node shows what it records as
@@ -230,6 +231,54 @@ t_object *msg_stack_current(void) {
     object_register(gensym("stack"), symbol_unique(), &x->ob);
     return &x->ob;
 }
+
+namespace tessel::kernel {
+
+MsgStackNode *msgStackPush(t_object *stack, t_symbol *s, int16_t argc, const t_atom *argv, t_object *source,
+                           t_object *destination, int32_t outletIndex, int32_t watchpoint) {
+    auto *x = reinterpret_cast<MsgStack *>(stack);
+    auto *n = x && nodeClass ? static_cast<MsgStackNode *>(object_alloc(nodeClass)) : nullptr;
+    if (!n) return nullptr;
+    n->selector = s;
+    n->argc = int16_t(std::clamp<int>(argc, 0, kMsgStackMaxAtoms));
+    if (n->argc > 0 && argv) std::copy(argv, argv + n->argc, n->argv);
+    else n->argc = 0;
+    n->source = source;
+    n->destination = destination;
+    n->outletIndex = outletIndex;
+    n->watchpoint = watchpoint;
+    critical_enter(x->lock);
+    n->older = x->top;
+    n->newer = nullptr;
+    if (x->top) x->top->newer = n;
+    else x->bottom = n;
+    x->top = n;
+    critical_exit(x->lock);
+    return n;
+}
+
+void msgStackPop(t_object *stack, MsgStackNode *node) {
+    auto *x = reinterpret_cast<MsgStack *>(stack);
+    if (!x || !node) return;
+    critical_enter(x->lock);
+    if (node->older) node->older->newer = node->newer;
+    else x->bottom = node->newer;
+    if (node->newer) node->newer->older = node->older;
+    else x->top = node->older;
+    critical_exit(x->lock);
+    freeobject(&node->ob);
+}
+
+bool msgStackEmpty(t_object *stack) {
+    auto *x = reinterpret_cast<MsgStack *>(stack);
+    if (!x) return true;
+    critical_enter(x->lock);
+    bool empty = !x->bottom;
+    critical_exit(x->lock);
+    return empty;
+}
+
+} // namespace tessel::kernel
 
 t_atom_long msg_stack_contains(t_object *obj) {
     auto *x = reinterpret_cast<MsgStack *>(msg_stack_current());

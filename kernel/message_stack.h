@@ -1,6 +1,6 @@
-// Inside view of the message stack: the records, and the do-nothing answers
-// of the application object's trace messages (nothing records messages on
-// the stacks in this runtime, so there is nothing to trace).
+// Inside view of the message stack: the records, the pushing and popping of
+// the message tracer's nodes, and the do-nothing answers of the application
+// object's trace messages (nothing switches trace mode on from the menus).
 #pragma once
 
 #include "tessel/kernel/message_stack.h"
@@ -47,5 +47,19 @@ struct MsgStack {
 // "traceautostep"): each answers 0 and does nothing.
 extern const char *const kTraceMessages[7];
 void *traceMessage(t_object *x, ...);
+
+} // namespace tessel::kernel
+
+namespace tessel::kernel {
+
+// The calling thread's stack gains a node for a message being delivered
+// (null when no node can be made); the node is taken off again, and freed,
+// once the delivery has returned. Deliveries nest on their thread, so the
+// node taken off is always the top one.
+MsgStackNode *msgStackPush(t_object *stack, t_symbol *s, int16_t argc, const t_atom *argv, t_object *source,
+                           t_object *destination, int32_t outletIndex, int32_t watchpoint);
+void msgStackPop(t_object *stack, MsgStackNode *node);
+// Whether the stack holds no node.
+bool msgStackEmpty(t_object *stack);
 
 } // namespace tessel::kernel

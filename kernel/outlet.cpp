@@ -30,6 +30,8 @@
 #include "kernel/posting.h"
 #include "kernel/send_guard.h"
 #include "kernel/static_symbols.h"
+#include "kernel/trace_state.h"
+#include "kernel/tracer.h"
 #include "object/class_record.h"
 #include "object/liveness.h"
 #include "tessel/kernel/dispatch.h"
@@ -163,8 +165,49 @@ template <class Monitor, class Deliver>
     }
 }
 
-template <class Monitor, class Deliver>
-[[gnu::always_inline]] inline void *walk(t_outlet *x, Monitor &&monitor, Deliver &&deliver) {
+// The same walk in trace mode: each delivery stands in the thread's
+// message stack while it runs and may first stop in a break. A connection
+// removed during the stop delivers nothing.
+template <class Monitor, class Deliver, class Describe>
+[[gnu::noinline]] void walkListTraced(t_outlet *x, Connection *c, t_object *owner, Monitor &monitor, Deliver &deliver,
+                                      Describe &describe) {
+    TracedMessage m;
+    describe(m);
+    while (c) {
+        Connection *next = loadAcquire(c->next);
+        uint32_t flags = connectionFlags(c);
+        if (flags & kConnSkip) {
+            c = next;
+            continue;
+        }
+        if (flags & kConnSlowPath) monitor(c);
+        {
+            TraceFrame frame(x, c, flags, m);
+            if (frame.delivers()) deliver(c);
+        }
+        if (!next || sendBlocked(knownSendState(), owner)) break;
+        c = next;
+    }
+}
+
+// The outermost send in trace mode: the walk above, traced. Apart from the
+// common sends so that their code stays as it is without trace mode.
+template <class Monitor, class Deliver, class Describe>
+[[gnu::noinline]] void *walkTraced(t_outlet *x, Monitor &monitor, Deliver &deliver, Describe &describe) {
+    SendState *st = sendState();
+    if (!st) return nullptr;
+    t_object *owner = x->owner;
+    SendEntry entry = sendEnter(st, owner);
+    if (!entry) return nullptr;
+    walkListTraced(x, loadAcquire(x->connections), owner, monitor, deliver, describe);
+    sendExit(knownSendState(), entry);
+    return reinterpret_cast<void *>(1);
+}
+
+template <class Monitor, class Deliver, class Describe>
+[[gnu::always_inline]] inline void *walk(t_outlet *x, Monitor &&monitor, Deliver &&deliver, Describe &&describe) {
+    if (traceOn()) [[unlikely]]
+        return walkTraced(x, monitor, deliver, describe);
     SendState *st = sendState();
     if (!st) return nullptr;
     t_object *owner = x->owner;
@@ -204,15 +247,16 @@ template <class Monitor, class Typed, class Untyped>
 }
 
 // A send inside another (every hop of a chain after the first) has
-// nothing to mark or end: when nothing is blocked and the stack is not at
-// its limit it only walks. It is its own frame, and a deep chain stands on
-// the stack frame by frame, so the frame is kept to what the walk holds
-// across a delivery; everything else goes the outermost send's way.
-template <class Monitor, class Typed, class Untyped>
+// nothing to mark or end: when nothing is blocked, the stack is not at its
+// limit and trace mode is off it only walks. It is its own frame, and a
+// deep chain stands on the stack frame by frame, so the frame is kept to
+// what the walk holds across a delivery; everything else goes the
+// outermost send's way.
+template <class Monitor, class Typed, class Untyped, class Describe>
 [[gnu::always_inline]] inline void *walkValue(t_outlet *x, t_symbol *ownType, Monitor &&monitor, Typed &&typed,
-                                              Untyped &&untyped) {
+                                              Untyped &&untyped, Describe &&describe) {
     SendState *st = knownSendState();
-    if (st->sending && detail::overflowCount.load(std::memory_order_relaxed) == 0 &&
+    if (st->sending && detail::overflowCount.load(std::memory_order_relaxed) == 0 && !traceOn() &&
         platform::stackPosition() > st->stackLimit) [[likely]] {
         // One plain connection of the outlet's own type (a chain's hop):
         // after its delivery nothing is left to do, so nothing is held
@@ -227,7 +271,24 @@ template <class Monitor, class Typed, class Untyped>
         }
         return walkValueNested(x, loadAcquire(x->connections), false, monitor, typed, untyped);
     }
+    if (traceOn()) [[unlikely]] {
+        if (x->type == ownType) return walkTraced(x, monitor, typed, describe);
+        return walkTraced(x, monitor, untyped, describe);
+    }
     return walkValueOutermost(x, ownType, monitor, typed, untyped);
+}
+
+// What a traced send records of its message.
+void describeAtoms(TracedMessage &m, t_symbol *s, int16_t argc, t_atom *argv) {
+    m.selector = s;
+    m.argc = argc;
+    m.argv = argv;
+}
+void describeValue(TracedMessage &m, t_symbol *s, const t_atom &a) {
+    m.selector = s;
+    m.value = a;
+    m.argc = 1;
+    m.argv = &m.value;
 }
 
 // --- connecting ---
@@ -724,6 +785,12 @@ void *outlet_bang(t_outlet *x) {
                 reinterpret_cast<BangFn>(fn)(c->receiver);
             else
                 deliverLookedUp(c, ps_bang, Value::Bang, 0, 0.0);
+        },
+        [](TracedMessage &m) {
+            t_atom a;
+            a.a_type = ATOMTYPE_SYM;
+            a.a_w.w_sym = ps_bang;
+            describeValue(m, ps_bang, a);
         });
 }
 
@@ -738,6 +805,12 @@ void *outlet_int(t_outlet *x, t_atom_long n) {
                 reinterpret_cast<IntFn>(fn)(c->receiver, n);
             else
                 deliverLookedUp(c, ps_int, Value::Int, n, 0.0);
+        },
+        [n](TracedMessage &m) {
+            t_atom a;
+            a.a_type = ATOMTYPE_LONG;
+            a.a_w.w_long = n;
+            describeValue(m, ps_int, a);
         });
 }
 
@@ -752,6 +825,12 @@ void *outlet_float(t_outlet *x, double f) {
                 reinterpret_cast<FloatFn>(fn)(c->receiver, f);
             else
                 deliverLookedUp(c, ps_float, Value::Float, 0, f);
+        },
+        [f](TracedMessage &m) {
+            t_atom a;
+            a.a_type = ATOMTYPE_FLOAT;
+            a.a_w.w_float = f;
+            describeValue(m, ps_float, a);
         });
 }
 
@@ -766,7 +845,8 @@ void *outlet_list(t_outlet *x, t_symbol *, int16_t argc, t_atom *argv) {
             method listFn = cachedEntry(c->listFn);
             if (argc > 0 && listFn) reinterpret_cast<ListFn>(listFn)(c->receiver, ps_list, argc, argv);
             else stdlist(c->receiver, ps_list, argc, argv);
-        });
+        },
+        [argc, argv](TracedMessage &m) { describeAtoms(m, ps_list, argc, argv); });
 }
 
 void *outlet_anything(t_outlet *x, t_symbol *s, int16_t argc, t_atom *argv) {
@@ -776,7 +856,8 @@ void *outlet_anything(t_outlet *x, t_symbol *s, int16_t argc, t_atom *argv) {
         x, [s, argc, argv](Connection *c) { monitorNotify(c, s, argc, argv); },
         [s, argc, argv](Connection *c) {
             if (t_messlist *m = typedmess_resolve(c->receiver, s, 0)) typedmess_call(c->receiver, m, s, argc, argv);
-        });
+        },
+        [s, argc, argv](TracedMessage &m) { describeAtoms(m, s, argc, argv); });
 }
 
 void *outlet_selector_strict(t_outlet *x, t_symbol *s) {
@@ -785,7 +866,8 @@ void *outlet_selector_strict(t_outlet *x, t_symbol *s) {
         x, [s](Connection *c) { monitorNotify(c, s, 0, nullptr); },
         [s](Connection *c) {
             if (t_messlist *m = typedmess_resolve(c->receiver, s, 1)) typedmess_call(c->receiver, m, s, 0, nullptr);
-        });
+        },
+        [s](TracedMessage &m) { describeAtoms(m, s, 0, nullptr); });
 }
 
 void *outlet_msg(t_outlet *x, t_symbol *classname, t_symbol *s, int16_t argc, t_atom *argv) {
@@ -799,7 +881,8 @@ void *outlet_msg(t_outlet *x, t_symbol *classname, t_symbol *s, int16_t argc, t_
             if (owner && isLiveObject(owner) && object_classname(owner) == classname)
                 object_method_imp(owner, s, reinterpret_cast<void *>(intptr_t(argc)), argv, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr);
-        });
+        },
+        [s, argc, argv](TracedMessage &m) { describeAtoms(m, s, argc, argv); });
 }
 
 void *outlet_grabsend(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc, t_atom *argv) {
@@ -816,7 +899,8 @@ void *outlet_grabsend(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t argc
                 return;
             }
             grabDeliver(r, x, grabbing, s, argc, argv);
-        });
+        },
+        [s, argc, argv](TracedMessage &m) { describeAtoms(m, s, argc, argv); });
 }
 
 void *object_grabsend(t_object *target, t_outlet *stop, t_outlet *grabbing, t_symbol *s, int16_t argc,
@@ -835,7 +919,8 @@ void *outlet_grabsend_each(t_outlet *x, t_outlet *grabbing, t_symbol *s, int16_t
         [grabbing, s, argc, argv](Connection *c) {
             if (isOutlet(c->receiver))
                 outlet_grabsend(reinterpret_cast<t_outlet *>(c->receiver), grabbing, s, argc, argv);
-        });
+        },
+        [s, argc, argv](TracedMessage &m) { describeAtoms(m, s, argc, argv); });
 }
 
 void outlet_addmonitor(t_outlet *x, t_object *monitor, void *receiver, t_symbol *key, int32_t flags) {

@@ -1,8 +1,8 @@
 // What the kernel and the runtime ask of the patcher model: the top patcher
 // and the outlets-disabled byte for the send guard, the error entry a
-// patcher shows, the removal of the cords of a freed outlet or inlet, and
-// the order of patcher tabs. The patcher layer installs them at its set-up
-// (before any patcher exists); until then there is no patcher to ask, and
+// patcher shows, the removal of the cords of a freed outlet or inlet, the
+// cord of a connection, and the order of patcher tabs. The patcher layer
+// installs them at its set-up (before any patcher exists); until then there is no patcher to ask, and
 // each call answers as it would for an object that stands in none.
 #pragma once
 
@@ -24,6 +24,9 @@ struct PatcherServices {
     void (*postOwnedObtrusiveError)(t_object *patcher, t_object *reporter, const char *text, t_object *owner) = nullptr;
     // Frees every patch cord attached to the box's outlet or inlet.
     void (*freeLinesConnectedTo)(t_object *patcher, t_object *box, void *outletOrInlet) = nullptr;
+    // The patch cord that made the outlet's connection to the receiver, or
+    // null (the message tracer marks it).
+    t_object *(*cordOfConnection)(t_outlet *outlet, t_object *receiver) = nullptr;
     // 1 when tab a stands before tab b.
     int32_t (*tabCompare)(t_object *a, t_object *b) = nullptr;
 };

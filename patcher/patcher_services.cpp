@@ -355,6 +355,16 @@ int32_t jpatcher_tabcompare(t_object *a, t_object *b) {
     return ra.y < rb.y ? 1 : 0;
 }
 
+// The cord whose connection the message tracer stops at: one of the
+// outlet's owner's patcher that joins the outlet to that receiver.
+static t_object *cordOfConnection(t_outlet *outlet, t_object *receiver) {
+    t_jpatcher *p = outlet ? asPatcher(patcherOfObject(outlet->owner)) : nullptr;
+    if (!p) return nullptr;
+    for (t_object *o : linesOf(p))
+        if (t_cord *c = asCord(o); c && c->outlet == outlet && c->inlet == receiver) return o;
+    return nullptr;
+}
+
 void installKernelServices() {
     kernel::PatcherServices &s = kernel::patcherServices();
     s.patcherOfObject = patcherOfObject;
@@ -367,6 +377,7 @@ void installKernelServices() {
     };
     s.freeLinesConnectedTo = freeLinesConnectedTo;
     s.tabCompare = jpatcher_tabcompare;
+    s.cordOfConnection = cordOfConnection;
 }
 
 } // namespace tessel::patcher

@@ -13,6 +13,7 @@
 #include "app/settings_messages.h"
 #include "app/startup_state.h"
 #include "app/text_dialog.h"
+#include "app/trace_mode.h"
 #include "app/translations.h"
 #include "box/box_editing_services.h"
 #include "box/box_services.h"
@@ -435,6 +436,8 @@ void installLayerServices() {
     posting.haveErrorSubscribers = builtins::haveErrorSubscribers;
     posting.notifyErrorSubscribers = error_notifysubscribers;
     kernel::installUserAlert(ouchstringv);
+    // An end of trace mode that waited for a stopped message completes here.
+    kernel::setTraceEndFinisher(app::traceFinishEnd);
     installFileServices();
     installPathServices();
     installWebServices();
