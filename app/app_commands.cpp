@@ -394,6 +394,13 @@ void *tessel_watchpoints(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv)
     return nullptr;
 }
 
+// "removeallwiretaps": every patch-cord watchpoint goes (undoable in each
+// cord's patcher).
+void *tessel_removeallwiretaps(t_tessel *, t_symbol *, t_atom_long, t_atom *) {
+    removeAllWatchpoints();
+    return nullptr;
+}
+
 // "objectexplorer": the floating object explorer, made once by its class
 // when that is registered, then shown.
 void *tessel_objectexplorer(t_tessel *, t_symbol *, t_atom_long argc, t_atom *argv) {

@@ -52,6 +52,7 @@ void *tessel_tesselwindow(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *ar
 void *tessel_magnifier(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_showcolors(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_watchpoints(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
+void *tessel_removeallwiretaps(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_objectexplorer(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_midisetup(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);
 void *tessel_open(t_tessel *x, t_symbol *s, t_atom_long argc, t_atom *argv);

@@ -425,6 +425,7 @@ const Row kMessages[] = {
     {"magnifier", "a", fn(tessel_magnifier), S},
     {"showcolors", "a", fn(tessel_showcolors), S},
     {"watchpoints", "a", fn(tessel_watchpoints), S},
+    {"removeallwiretaps", "a", fn(tessel_removeallwiretaps), S},
     {"objectexplorer", "a", fn(tessel_objectexplorer), S},
     {"closeall", "a", fn(tessel_closeall), S},
     {"cascade", "a", nullptr, S},

@@ -29,6 +29,7 @@
 
 #include "app/menus_accelerators.h"
 #include "object/patcher_place.h"
+#include "patcherview/drawer_tab_row.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_tabbed_component.h"
 #include "patcherview/patcher_toolbar_item.h"
@@ -670,6 +671,8 @@ void PatcherFrameComponent::messageBarLinkClicked(uikit::MessageBarComponent &ba
 void PatcherFrameComponent::openDrawer(juce::Component *content) {
     if (!drawer_) {
         drawer_ = std::make_unique<DrawerComponent>(view_, [this] { relayout(); });
+        // A window's own drawer chooses among its controller's tabs.
+        drawer_->setHeader(makeDrawerTabRow(view_));
         DividerComponentListener &listener = *this;
         divider_ = std::make_unique<DividerComponent>(*drawer_, listener);
         focusContainer_.addChildComponent(*divider_);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/trace_mode.h"
+#include "inspector/watchpoints/remove_all.h"
 #include "inspector/watchpoints/tap_window.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
@@ -354,6 +355,7 @@ void wiretap_initclass() {
     s_list = linklist_new();
     app::setWatchpointTraceEnd(wiretap_traceend);
     app::setWatchpointList(s_list);
+    app::setWatchpointRemoval(wiretap_removeall);
     tapwindow_initclasses();
 }
 
