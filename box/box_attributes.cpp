@@ -117,6 +117,8 @@ t_max_err getNeighbour(t_jbox *b, bool next, t_atom_long *ac, t_atom **av) {
     return outObj(ac, av, found);
 }
 t_max_err getNextobject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getNeighbour(b, true, ac, av); }
+// The box's text field, made now when it is still owed.
+t_max_err getTextfield(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return outObj(ac, av, boxTextField(b)); }
 t_max_err getPrevobject(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) { return getNeighbour(b, false, ac, av); }
 
 t_max_err setId(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
@@ -530,7 +532,7 @@ void declareBoxAttributes(t_class *c, int32_t flags) {
     for (const StoredByte &s : stored) d.attr(s.name, "char", s.offset, s.flags).invisible();
     // The older name of the border byte, read and written by the accessors.
     d.attr("outline", "char", BOXOFF(b_hasborder), 0).invisible();
-    d.attr("textfield", "object", BOXOFF(b_textfield), kHiddenReadOnly).invisible();
+    d.attr("textfield", "object", BOXOFF(b_textfield), kHiddenReadOnly, getTextfield).invisible();
     d.attr("opaque", "char", BOXOFF(b_opaque), kInternal, nullptr, setNotifyingByte, 1, false).invisible();
     d.attr("editactive", "char", BOXOFF(b_editactive), kInternal, nullptr, nullptr, 1, false).invisible();
     d.attr("useimagebuffer", "char", BOXOFF(b_useimagebuffer), kInternal, nullptr, setNotifyingByte, 1, false)

@@ -221,7 +221,9 @@ void writeTextKey(t_jbox *b, t_symbol *key, t_dictionary *d) {
 // A box with neither stored text nor a text field has no text of its
 // own (a class that keeps its text elsewhere, a stand-in): what it was read
 // with is written back as it was.
-bool keepsItsText(t_jbox *b) { return !b->b_containerstate && (b->b_textatoms || b->b_textfield); }
+bool keepsItsText(t_jbox *b) {
+    return !b->b_containerstate && (b->b_textatoms || b->b_textfield || textFieldOwed(b));
+}
 
 bool isTextKey(t_symbol *key) {
     static t_symbol *const keys[] = {gensym("text"), gensym("linecount"), gensym("presentation_linecount")};

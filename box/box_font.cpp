@@ -62,14 +62,15 @@ struct Layout {
 };
 
 bool layoutAt(t_jbox *b, double width, double height, Layout *out) {
-    method m = b->b_textfield ? zgetfn(b->b_textfield, gensym("getlayoutinfo")) : nullptr;
+    t_object *field = boxTextField(b);
+    method m = field ? zgetfn(field, gensym("getlayoutinfo")) : nullptr;
     if (!m) return false;
     out->width = width;
     out->height = height;
     out->lines = 0;
     out->smallest = 0;
     out->height2 = 0;
-    reinterpret_cast<LayoutInfo>(m)(b->b_textfield, 1, &out->width, &out->height, &out->lines, &out->smallest,
+    reinterpret_cast<LayoutInfo>(m)(field, 1, &out->width, &out->height, &out->lines, &out->smallest,
                                     &out->height2);
     return true;
 }
@@ -88,12 +89,13 @@ t_rect rectNamed(t_jbox *b, t_symbol *which) {
 }
 
 t_symbol *textOf(t_jbox *b) {
-    if (!b->b_textfield) return nullptr;
-    method m = zgetfn(b->b_textfield, gensym("gettextptr"));
+    t_object *field = boxTextField(b);
+    if (!field) return nullptr;
+    method m = zgetfn(field, gensym("gettextptr"));
     if (!m) return nullptr;
     char *text = nullptr;
     t_atom_long size = 0;
-    reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(b->b_textfield, &text, &size);
+    reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(field, &text, &size);
     return text ? gensym(text) : nullptr;
 }
 
@@ -157,28 +159,42 @@ bool boxFontFaceFromAtom(const t_atom *a, t_atom_long *face) {
 
 namespace {
 
+// A field still owed is not made for its colour: the colour it would take
+// is answered.
 t_max_err getTextcolor(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
-    if (!b->b_textfield) {
+    const OwedTextColour *owed = textFieldOwed(b) ? owedTextColourSlotOf(&b->b_ob) : nullptr;
+    t_object *field = owed ? nullptr : boxTextField(b);
+    if (!field && !owed) {
         *ac = 0;
         return KERNEL_ERR_NONE;
     }
     float rgba[4] = {0, 0, 0, 1};
-    object_attr_getfloat_array(b->b_textfield, tessel::kernel::interned<"textcolor">(), 4, rgba);
+    if (owed) {
+        const double held[4] = {owed->rgba.red, owed->rgba.green, owed->rgba.blue, owed->rgba.alpha};
+        for (int i = 0; i < 4; ++i) rgba[i] = float(held[i]);
+    } else {
+        object_attr_getfloat_array(field, tessel::kernel::interned<"textcolor">(), 4, rgba);
+    }
     t_atom *out = getterOut(ac, av, 4);
     if (!out) return KERNEL_ERR_OUT_OF_MEM;
     for (t_atom_long i = 0; i < *ac; ++i) atom_setfloat(out + i, rgba[i]);
     return KERNEL_ERR_NONE;
 }
 
+// The colour in the field's float precision, as a float array sets it.
+t_jrgba inFieldPrecision(const t_atom *av) {
+    return t_jrgba{float(atom_getfloat(av)), float(atom_getfloat(av + 1)), float(atom_getfloat(av + 2)),
+                   float(atom_getfloat(av + 3))};
+}
+
+// A field still owed is not made for it: it takes the colour when made.
 t_max_err setTextcolor(t_jbox *b, t_object *, t_atom_long ac, t_atom *av) {
-    if (ac < 4 || !av || !b->b_textfield) return KERNEL_ERR_NONE;
-    float rgba[4];
-    for (int i = 0; i < 4; ++i) rgba[i] = float(atom_getfloat(av + i));
-    static t_symbol *const sTextcolor = gensym("textcolor");
-    // The field's colour in its float precision, as a float array sets it.
-    t_atom colour[4];
-    for (int i = 0; i < 4; ++i) atom_setfloat(colour + i, rgba[i]);
-    setTextFieldAttribute(b->b_textfield, sTextcolor, 4, colour);
+    if (ac < 4 || !av) return KERNEL_ERR_NONE;
+    if (OwedTextColour *owed = textFieldOwed(b) ? owedTextColourSlotOf(&b->b_ob) : nullptr) {
+        *owed = OwedTextColour{inFieldPrecision(av), true};
+        return KERNEL_ERR_NONE;
+    }
+    if (t_object *field = boxTextField(b)) setTextFieldColour(field, inFieldPrecision(av));
     return KERNEL_ERR_NONE;
 }
 
@@ -208,7 +224,7 @@ void meta(t_class *c, const char *name, const char *key, const char *text, bool 
 // "bfixwidth": as wide as the text (a rectangle name or a view may say
 // which rectangle and how wide the view lets it grow).
 void *boxFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
-    if (!b->b_textfield) return nullptr;
+    if (!boxTextField(b)) return nullptr;
     t_symbol *which = patchingRect();
     t_object *view = nullptr;
     if (ac > 0 && av) {
@@ -242,7 +258,8 @@ void *boxFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
 
 // "reline": the width that gives the text n lines (0: one).
 void boxReline(t_jbox *b, t_symbol *which, t_atom_long n) {
-    if (!b->b_textfield || object_attr_getlong(b->b_textfield, gensym("useellipsis"))) return;
+    t_object *field = boxTextField(b);
+    if (!field || object_attr_getlong(field, gensym("useellipsis"))) return;
     if (which != presentationRect()) which = patchingRect();
     const bool explicitCount = n > 0;
     if (!explicitCount) n = 1;
@@ -344,10 +361,21 @@ void declareFontMessages(t_class *c, int32_t flags) {
 
 using namespace tessel::box;
 
+void tessel::box::setTextFieldColour(t_object *field, const t_jrgba &rgba) {
+    static t_symbol *const sTextcolor = gensym("textcolor");
+    t_atom colour[4];
+    atom_setfloat(colour, rgba.red);
+    atom_setfloat(colour + 1, rgba.green);
+    atom_setfloat(colour + 2, rgba.blue);
+    atom_setfloat(colour + 3, rgba.alpha);
+    setTextFieldAttribute(field, sTextcolor, 4, colour);
+}
+
 void jbox_settextjustification(t_object *box, t_atom_long value) {
     t_jbox *b = asBox(box);
     if (!b) return;
     b->b_textjustification = uint8_t(value >= 0 && value <= 2 ? value : 0);
+    // A field still owed takes the box's justification when it is made.
     if (!b->b_textfield) return;
     t_atom_long flag = b->b_textjustification == 1 ? kJustifyCentred : b->b_textjustification == 2 ? kJustifyRight
                                                                                                      : kJustifyLeft;

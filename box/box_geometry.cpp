@@ -110,17 +110,18 @@ bool sizeLimit(t_jbox *b, const char *which, double *w, double *h) {
 using LayoutInfo = void (*)(t_object *, t_atom_long, double *, double *, t_atom_long *, double *, double *);
 
 void fitText(t_jbox *b, t_rect *r) {
-    if (!b->b_textfield || b->b_growboth) return;
-    method m = zgetfn(b->b_textfield, gensym("getlayoutinfo"));
+    t_object *field = b->b_growboth ? nullptr : boxTextField(b);
+    if (!field) return;
+    method m = zgetfn(field, gensym("getlayoutinfo"));
     if (!m) return;
     auto layout = reinterpret_cast<LayoutInfo>(m);
     double w = r->width, h = r->height, unused1 = 0, unused2 = 0;
     t_atom_long lines = 0;
-    layout(b->b_textfield, 1, &w, &h, &lines, &unused1, &unused2);
+    layout(field, 1, &w, &h, &lines, &unused1, &unused2);
     if (w > r->width) {
         r->width = w;
         h = r->height;
-        layout(b->b_textfield, 1, &w, &h, &lines, &unused1, &unused2);
+        layout(field, 1, &w, &h, &lines, &unused1, &unused2);
     }
     r->height = std::max(h, r->height);
 }

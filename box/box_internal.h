@@ -285,6 +285,29 @@ const char *keptText(t_jbox *b);
 // stood in the stored text, and empties the attribute.
 void freeFrozenText(t_jbox *b);
 
+// An object box a file holds makes its text field when something first
+// asks for it (drawn, edited, measured, saved, its "textfield" read)
+// rather than with the box: until then b_textfield is null and this bit
+// of b_state says the field is owed.
+constexpr uint8_t kTextFieldOwed = 0x80;
+inline bool textFieldOwed(const t_jbox *b) { return (b->b_state & kTextFieldOwed) != 0; }
+// The box's text field, made now, as the box would have made it, when it
+// is owed; null for a box that has none.
+t_object *boxTextField(t_jbox *b);
+// The text colour an owed field takes when it is made (its starting
+// colour unless the box was given one), kept as the field would keep it.
+struct OwedTextColour {
+    t_jrgba rgba{0, 0, 0, 1};
+    bool given = false;
+};
+// Where an object box keeps it, or null for a box of another class.
+OwedTextColour *owedTextColourSlotOf(const t_object *box);
+// Sets the field's "textcolor" in the field's float precision.
+void setTextFieldColour(t_object *field, const t_jrgba &rgba);
+// What an object box sets on its text field once the field is made: the
+// editing flags, and the margins its patcher gives.
+void finishObjectBoxTextField(t_jbox *b);
+
 // The object whose inlets and outlets the box shows: the held object when
 // it holds one other than itself, else the box.
 t_object *ioOwner(t_object *box);
@@ -317,8 +340,9 @@ t_atom_long boxSavedLineCount(t_jbox *b, bool presentation);
 // The box's text field shows its stored atoms, as jbox_updatetextfield
 // does; `read` is a text they may have been read from (the box's kept
 // text as it is made), which the field takes as it is when writing the
-// atoms would give it back byte for byte.
-void showStoredAtoms(t_jbox *b, const char *read);
+// atoms would give it back byte for byte. The box asks to be drawn unless
+// `redraw` is false (a field made late, as the box is drawn).
+void showStoredAtoms(t_jbox *b, const char *read, bool redraw = true);
 
 // A set of an attribute of a box's text field, with the effects of
 // object_attr_setvalueof: the text field class installs its own road for

@@ -123,11 +123,11 @@ void jbox_gettextfieldtext(t_object *box, t_symbol *classnamespace, char *text) 
             copyCut(text, JBOX_HELPNAME_LENGTH, description->s_name, std::strlen(description->s_name));
         return;
     }
-    if (b->b_textfield) {
-        method m = zgetfn(b->b_textfield, gensym("gettextptr"));
+    if (t_object *textfield = boxTextField(b)) {
+        method m = zgetfn(textfield, gensym("gettextptr"));
         char *field = nullptr;
         t_atom_long size = 0;
-        if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(b->b_textfield, &field, &size);
+        if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(textfield, &field, &size);
         const char *from = field ? field : "";
         copyCut(text, JBOX_HELPNAME_LENGTH, from, std::strcspn(from, " "));
         return;

@@ -127,19 +127,24 @@ std::string storedText(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool
     return text ? std::string(text, size_t(length)) : std::string();
 }
 
-void setFieldText(t_jbox *b, const char *text) {
+void setFieldText(t_jbox *b, const char *text, bool redraw = true) {
     if (!b->b_textfield) return;
     object_method(b->b_textfield, tessel::kernel::interned<"settext">(), text);
-    if (b->b_useimagebuffer) jbox_redraw(b);
+    if (redraw && b->b_useimagebuffer) jbox_redraw(b);
 }
 
 // The field takes the stored atoms' text straight from the handle it was
-// converted into.
-void setFieldTextFromAtoms(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool locked) {
+// converted into. A field still owed is not made for it: made, it shows
+// the atoms as they are then; the box asks to be drawn as it would.
+void setFieldTextFromAtoms(t_jbox *b, t_critical lock, t_systhread_mutex mutex, bool locked, bool redraw = true) {
+    if (textFieldOwed(b)) {
+        if (redraw && b->b_useimagebuffer) jbox_redraw(b);
+        return;
+    }
     TextHandle h;
     t_atom_long length = 0;
     const char *text = storedTextIn(b, h.get(), lock, mutex, locked, &length);
-    setFieldText(b, text ? text : "");
+    setFieldText(b, text ? text : "", redraw);
 }
 
 // Whether the atoms written as text (atombuf_totext) give `text` back byte
@@ -184,11 +189,12 @@ bool writesBackAs(const t_atombuf *atoms, const char *text) {
 }
 
 bool layoutAt(t_jbox *b, double width, double height, double *textWidth, double *textHeight, t_atom_long *lines) {
-    method m = b->b_textfield ? zgetfn(b->b_textfield, tessel::kernel::interned<"getlayoutinfo">()) : nullptr;
+    t_object *field = boxTextField(b);
+    method m = field ? zgetfn(field, tessel::kernel::interned<"getlayoutinfo">()) : nullptr;
     if (!m) return false;
     double w = width, h = height, smallest = 0, height2 = 0;
     t_atom_long n = 0;
-    reinterpret_cast<LayoutInfo>(m)(b->b_textfield, 1, &w, &h, &n, &smallest, &height2);
+    reinterpret_cast<LayoutInfo>(m)(field, 1, &w, &h, &n, &smallest, &height2);
     if (textWidth) *textWidth = w;
     if (textHeight) *textHeight = h;
     if (lines) *lines = n;
@@ -355,11 +361,11 @@ t_max_err getBoxAtomsAttr(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
     return KERNEL_ERR_NONE;
 }
 
-void showStoredAtoms(t_jbox *b, const char *read) {
+void showStoredAtoms(t_jbox *b, const char *read, bool redraw) {
     t_atombuf *atoms = storedAtoms(b);
     if (!atoms) return;
-    if (read && writesBackAs(atoms, read)) setFieldText(b, read);
-    else setFieldTextFromAtoms(b, nullptr, nullptr, false);
+    if (read && writesBackAs(atoms, read)) setFieldText(b, read, redraw);
+    else setFieldTextFromAtoms(b, nullptr, nullptr, false, redraw);
 }
 
 bool boxSavedText(t_jbox *b, std::string *out) {
@@ -387,16 +393,18 @@ bool boxSavedText(t_jbox *b, std::string *out) {
             *out = storedText(b, nullptr, nullptr, false);
         return !out->empty();
     }
-    if (!b->b_textfield || textFieldDontsave(b->b_textfield)) return false;
+    t_object *field = boxTextField(b);
+    if (!field || textFieldDontsave(field)) return false;
     const char *text = nullptr;
-    object_method(b->b_textfield, gensym("gettextptr"), &text, nullptr);
+    object_method(field, gensym("gettextptr"), &text, nullptr);
     if (!text || !*text) return false;
     *out = text;
     return true;
 }
 
 t_atom_long boxSavedLineCount(t_jbox *b, bool presentation) {
-    if (!b->b_textfield || textFieldDontsave(b->b_textfield)) return 0;
+    t_object *field = boxTextField(b);
+    if (!field || textFieldDontsave(field)) return 0;
     const t_rect r = presentation ? b->b_presentation_rect : b->b_patching_rect;
     if (presentation && (r.width <= 0 || r.height <= 0)) return 0;
     t_atom_long lines = 0;
@@ -441,7 +449,7 @@ void jbox_updatetextfield_lockmutex(t_object *box, t_systhread_mutex mutex) {
 
 void jbox_settextandredraw(t_object *box, const char *text) {
     t_jbox *b = asBox(box);
-    if (!b || !b->b_textfield) return;
+    if (!boxTextField(b)) return;
     setFieldText(b, text ? text : "");
 }
 
@@ -449,7 +457,7 @@ void jbox_applyrect(t_object *box, t_symbol *which, t_rect *rect) {
     t_jbox *b = asBox(box);
     if (!b || !rect) return;
     if (which != presentationRect()) which = patchingRect();
-    if (b->b_textfield && !b->b_growboth) {
+    if (!b->b_growboth && boxTextField(b)) {
         t_rect old = rectNamed(b, which);
         t_atom_long lines = 0;
         layoutAt(b, old.width, old.height, nullptr, nullptr, &lines);

@@ -10,6 +10,7 @@
 #include "box/box_geometry.h"
 #include "box/box_internal.h"
 #include "box/box_key_filter.h"
+#include "files/patcher_load_state.h"
 #include "object/class_record.h"
 #include "object/class_tables.h"
 #include "object/dictionary_copy.h"
@@ -163,17 +164,40 @@ private:
     bool held_ = false;
 };
 
+t_symbol *textFieldClassName() {
+    static t_symbol *const s = gensym("textfield");
+    return s;
+}
+
+t_symbol *noboxName() {
+    static t_symbol *const s = gensym("nobox");
+    return s;
+}
+
+// The text colour the box was read with, set on the box (its field, or the
+// colour an owed field takes, follows).
+void setTextColourRead(t_jbox *b, t_dictionary *d) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (d && dictionary_getatoms(d, interned<"textcolor">(), &ac, &av) == KERNEL_ERR_NONE && ac >= 4)
+        object_attr_setvalueof(&b->b_ob, interned<"textcolor">(), ac, av);
+}
+
+// The field itself, owned by the box; null when its class is not there.
+t_object *newTextFieldOf(t_jbox *b) {
+    if (!class_getifloaded(noboxName(), textFieldClassName())) return nullptr;
+    // The class takes its arguments as atoms: the box goes as one object atom.
+    t_atom owner;
+    atom_setobj(&owner, b);
+    b->b_textfield = static_cast<t_object *>(object_new_typed(noboxName(), textFieldClassName(), 1, &owner));
+    return b->b_textfield;
+}
+
 // A text box's text field, made when the text field class is there; it
 // shows the stored atoms (given the text they were read from, when kept),
 // else the text the box was made with.
 void makeTextField(t_jbox *b, t_dictionary *d, const char *read) {
-    static t_symbol *const sNobox = gensym("nobox"), *const sTextfield = gensym("textfield");
-    if (!class_getifloaded(sNobox, sTextfield)) return;
-    // The class takes its arguments as atoms: the box goes as one object atom.
-    t_atom owner;
-    atom_setobj(&owner, b);
-    b->b_textfield = static_cast<t_object *>(object_new_typed(sNobox, sTextfield, 1, &owner));
-    if (!b->b_textfield) return;
+    if (!newTextFieldOf(b)) return;
     t_atom_long just = 0;
     // The filter read after the field's making, whose registration may have
     // told someone.
@@ -183,10 +207,27 @@ void makeTextField(t_jbox *b, t_dictionary *d, const char *read) {
         jbox_settextjustification(&b->b_ob, b->b_textjustification);
     if (b->b_textatoms) showStoredAtoms(b, read ? read : keptText(b));
     else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, interned<"settext">(), text);
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (d && dictionary_getatoms(d, interned<"textcolor">(), &ac, &av) == KERNEL_ERR_NONE && ac >= 4)
-        object_attr_setvalueof(&b->b_ob, interned<"textcolor">(), ac, av);
+    setTextColourRead(b, d);
+}
+
+// Whether the box may owe its field instead of making it: an object box a
+// file holds. What its field takes it can take later: the box's
+// justification and text as they are then, the text colour the box holds
+// for it, the object box's editing flags and its patcher's margins (a
+// patcher's new margins reach every field), and "ready" once the box is.
+bool mayOweTextField(t_jbox *b, t_dictionary *d) {
+    return d && tessel::files::patcherLoadState().patcherFileDepth > 0 &&
+           isObjectBoxClass(tessel::object::classOf(&b->b_ob)) && owedTextColourSlotOf(&b->b_ob) &&
+           class_getifloaded(noboxName(), textFieldClassName());
+}
+
+// The field owed: the box asks to be drawn as showing its text in a new
+// field would have asked, and its text colour is set as it would be.
+void oweTextField(t_jbox *b, t_dictionary *d) {
+    b->b_state |= kTextFieldOwed;
+    *owedTextColourSlotOf(&b->b_ob) = OwedTextColour{};
+    if (b->b_textatoms && b->b_useimagebuffer) jbox_redraw(b);
+    setTextColourRead(b, d);
 }
 
 t_symbol *frozenTextKey() {
@@ -313,6 +354,21 @@ const char *keptText(t_jbox *b) {
         dictionary_getsym(reinterpret_cast<t_dictionary *>(field), sText, &s) == KERNEL_ERR_NONE && s)
         return s->s_name;
     return nullptr;
+}
+
+t_object *boxTextField(t_jbox *b) {
+    if (!b || b->b_textfield || !textFieldOwed(b)) return b ? b->b_textfield : nullptr;
+    b->b_state &= uint8_t(~kTextFieldOwed);
+    if (!newTextFieldOf(b)) return nullptr;
+    // As the box made it, but for the redraw it asked for then.
+    jbox_settextjustification(&b->b_ob, b->b_textjustification);
+    if (b->b_textatoms) showStoredAtoms(b, keptText(b), false);
+    else if (const char *text = keptText(b); text && *text) object_method(b->b_textfield, interned<"settext">(), text);
+    if (const OwedTextColour *colour = owedTextColourSlotOf(&b->b_ob); colour && colour->given)
+        setTextFieldColour(b->b_textfield, colour->rgba);
+    if (isObjectBoxClass(tessel::object::classOf(&b->b_ob))) finishObjectBoxTextField(b);
+    if (b->b_state & JBOX_STATE_READY) object_attr_setlong(b->b_textfield, interned<"ready">(), 1);
+    return b->b_textfield;
 }
 
 void tellPatcher(t_jbox *b, t_symbol *what) {
@@ -496,7 +552,8 @@ t_max_err jbox_new(t_jbox *b, int32_t flags, t_atom_long argc, t_atom *argv) {
     cacheViewHostAttributes(b, d);
     sysmem_freeptr(args);
 
-    if (flags & JBOX_TEXTFIELD) makeTextField(b, d, textRead.get());
+    if ((flags & JBOX_TEXTFIELD) && mayOweTextField(b, d)) oweTextField(b, d);
+    else if (flags & JBOX_TEXTFIELD) makeTextField(b, d, textRead.get());
     // The box's style, then the saved values read above that differ from
     // what the style gives are its own. A constructor that applies its
     // dictionary's attributes asks for the style again first, to the same

@@ -92,6 +92,8 @@ struct ObjectBox {
     // Its style inheritance table (inheritTableSlotOf), owned: in its obex
     // it made the table most object boxes never need.
     t_object *inheritab;
+    // The text colour its field takes while the field is owed.
+    OwedTextColour owedTextColour;
 };
 
 t_class *objectBoxClass = nullptr;
@@ -404,14 +406,8 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
         dictionary_getdictionary(d, interned<"saved_object_attributes">(), &saved) == KERNEL_ERR_NONE && saved)
         attr_dictionary_process(target, reinterpret_cast<t_dictionary *>(saved));
     restoreHeldObjectState(target, d);
-    if (b->b_textfield) {
-        const FieldLong editing[] = {{interned<"editwhenunlocked">(), 1},
-                                     {interned<"autofixwidth">(), 1},
-                                     {interned<"editonclick">(), 0},
-                                     {interned<"wantsreturn">(), 0}};
-        setTextFieldLongs(b->b_textfield, editing, 4);
-    }
-    object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
+    // A field still owed is given these when it is made.
+    if (b->b_textfield) finishObjectBoxTextField(b);
     // A subpatcher takes its name and arguments from the text.
     if (b->b_object && object_classname(b->b_object) == interned<"jpatcher">() && isSubpatcherWord(firstTextWord(b)))
         typedmess(b->b_object, firstTextWord(b), int16_t(atoms->a_argc - 1), atoms->a_argv + 1);
@@ -432,14 +428,15 @@ void objectBoxFree(ObjectBox *x) {
 // --- entering text ---
 
 bool textField(t_jbox *b, std::string *text) {
-    if (!b->b_textfield) {
+    t_object *field = boxTextField(b);
+    if (!field) {
         object_error(&b->b_ob, "jnewobj_enter: no textfield!");
         return false;
     }
-    method m = zgetfn(b->b_textfield, gensym("gettextptr"));
+    method m = zgetfn(field, gensym("gettextptr"));
     char *ptr = nullptr;
     t_atom_long size = 0;
-    if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(b->b_textfield, &ptr, &size);
+    if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(field, &ptr, &size);
     if (!ptr) {
         object_error(&b->b_ob, "jnewobj_enter: textPtr is NULL!");
         return false;
@@ -597,6 +594,7 @@ void *objectBoxMousedoubleclick(ObjectBox *x, t_object *, t_pt pt, t_atom_long m
 
 void *objectBoxUpdatetextmargins(ObjectBox *x, t_object *patcher) {
     t_jbox *b = &x->b;
+    // A field still owed takes its patcher's margins when it is made.
     if (!b->b_textfield) return nullptr;
     t_jpatcher *p = asPatcher(patcher);
     t_atom_long t = p && p->tallnewobj ? kMarginTall : kMarginShort;
@@ -619,8 +617,8 @@ void bandHeights(t_jbox *b, double *top, double *bottom) {
     *top = *bottom = double(kMarginShort);
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    if (b->b_textfield &&
-        object_attr_getvalueof(b->b_textfield, gensym("textmargins"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4 && av) {
+    if (t_object *field = boxTextField(b);
+        field && object_attr_getvalueof(field, gensym("textmargins"), &ac, &av) == KERNEL_ERR_NONE && ac >= 4 && av) {
         *top = atom_getfloat(av + 1);
         *bottom = atom_getfloat(av + 3);
     }
@@ -751,6 +749,16 @@ ObjectBox *objectBoxRecordOf(const t_object *x) {
 
 bool isObjectBoxClass(const t_class *c) { return c && c == objectBoxClass; }
 
+void finishObjectBoxTextField(t_jbox *b) {
+    if (!b->b_textfield) return;
+    const FieldLong editing[] = {{interned<"editwhenunlocked">(), 1},
+                                 {interned<"autofixwidth">(), 1},
+                                 {interned<"editonclick">(), 0},
+                                 {interned<"wantsreturn">(), 0}};
+    setTextFieldLongs(b->b_textfield, editing, 4);
+    object_method(&b->b_ob, interned<"updatetextmargins">(), b->b_patcher);
+}
+
 bool objectBoxDefaultsAreStartingValues() {
     if (!objectBoxClass) return false;
     t_dictionary *proto = dictionary_prototypefromclass(objectBoxClass);
@@ -800,6 +808,11 @@ t_dictionary **keptSlotOf(t_jbox *b) {
 t_object **inheritTableSlotOf(const t_object *box) {
     ObjectBox *x = objectBoxRecordOf(box);
     return x ? &x->inheritab : nullptr;
+}
+
+OwedTextColour *owedTextColourSlotOf(const t_object *box) {
+    ObjectBox *x = objectBoxRecordOf(box);
+    return x ? &x->owedTextColour : nullptr;
 }
 
 DeferredTextInfo *deferredTextInfoSlotOf(const t_object *box) {
@@ -969,11 +982,12 @@ void *placeholderObjectHelpname(PlaceholderObject *x, char *out) {
     void *found = nullptr;
     object_obex_lookup(&x->ob, gensym("#B"), &found);
     t_jbox *b = asBox(found);
-    if (!b || !b->b_textfield) return nullptr;
-    method m = zgetfn(b->b_textfield, gensym("gettextptr"));
+    t_object *field = b ? boxTextField(b) : nullptr;
+    if (!field) return nullptr;
+    method m = zgetfn(field, gensym("gettextptr"));
     char *text = nullptr;
     t_atom_long size = 0;
-    if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(b->b_textfield, &text, &size);
+    if (m) reinterpret_cast<void (*)(t_object *, char **, t_atom_long *)>(m)(field, &text, &size);
     if (!text || !*text) return nullptr;
     std::string word(text, std::min(std::strcspn(text, " "), kLimit - 1));
     char alias[kLimit] = {0};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,98 @@ TEST_F(PatcherLoad, AFilesObjectBoxesWriteWhatBoxesGivenTheirClassDefaultsWrite)
         const std::string written = writtenJson(fromFile);
         EXPECT_EQ(boxesOf(written), boxesOf(writtenJson(given)));
         EXPECT_EQ(boxesOf(writtenJson(make(written))), boxesOf(written)) << "read again";
+    }
+}
+
+// What a text field shows, as an observer reads it.
+struct FieldView {
+    std::string text;
+    std::vector<double> colour, margins;
+    std::vector<t_atom_long> longs;
+};
+
+std::vector<double> doublesOf(t_object *o, const char *name) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(o, gensym(name), &ac, &av) == KERNEL_ERR_NONE)
+        for (t_atom_long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    sysmem_freeptr(av);
+    return out;
+}
+
+FieldView fieldViewOf(t_object *field) {
+    FieldView v;
+    const char *text = nullptr;
+    object_method(field, gensym("gettextptr"), &text, nullptr);
+    v.text = text ? text : "";
+    v.colour = doublesOf(field, "textcolor");
+    v.margins = doublesOf(field, "textmargins");
+    for (const char *name : {"justification", "editwhenunlocked", "autofixwidth", "editonclick", "wantsreturn", "ready"})
+        v.longs.push_back(object_attr_getlong(field, gensym(name)));
+    return v;
+}
+
+// A file's object box makes its text field when it is first asked for;
+// the field it makes then shows what the field of the same box made from
+// its dictionary shows, after the same changes made to both boxes before
+// the field was asked for: its text, colour, justification, margins,
+// editing flags and readiness. The box's own text colour reads the same
+// before as after.
+TEST_F(PatcherLoad, AFilesObjectBoxMakesItsTextFieldWhenAskedAsTheBoxMadeFromItsDictionaryHasIt) {
+    struct Case {
+        const char *name;
+        std::string extra, patcherKeys;
+        std::function<void(t_object *patcher, t_object *box)> change;
+    } cases[] = {
+        {"a plain box", "", "", nullptr},
+        {"a text colour and justification of its own",
+         ", \"textcolor\": [0.2, 0.4, 0.6, 1.0], \"textjustification\": 2", "", nullptr},
+        {"a tall patcher", "", "\"tallnewobj\": 1, ", nullptr},
+        {"a colour set before the field is asked for", "", "",
+         [](t_object *, t_object *box) {
+             t_atom rgba[4];
+             const double values[] = {0.9, 0.1, 0.3, 0.5};
+             for (int i = 0; i < 4; ++i) atom_setfloat(rgba + i, values[i]);
+             object_attr_setvalueof(box, gensym("textcolor"), 4, rgba);
+         }},
+        {"the patcher made tall before the field is asked for", "", "",
+         [](t_object *patcher, t_object *) { object_attr_setlong(patcher, gensym("tallnewobj"), 1); }},
+        {"a justification set before the field is asked for", "", "",
+         [](t_object *, t_object *box) { object_attr_setlong(box, gensym("textjustification"), 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "{\"patcher\": {\"fileversion\": 1, " + c.patcherKeys +
+                                 "\"boxes\": [" + boxJson("obj-1", "newobj", 10, 20,
+                                                          "\"text\": \"ptest_obj a somewhat longer text that wraps\"" +
+                                                              c.extra) +
+                                 "], \"lines\": []}}";
+        t_object *fromFile = load("field.tesselpat", text);
+        t_object *given = make(text);
+        ASSERT_NE(fromFile, nullptr);
+        ASSERT_NE(given, nullptr);
+        t_object *owed = jpatcher_get_firstobject(fromFile), *made = jpatcher_get_firstobject(given);
+        ASSERT_NE(owed, nullptr);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(reinterpret_cast<t_jbox *>(made)->b_textfield, nullptr);
+        EXPECT_EQ(reinterpret_cast<t_jbox *>(owed)->b_textfield, nullptr) << "made before it was asked for";
+        if (c.change) {
+            c.change(fromFile, owed);
+            c.change(given, made);
+        }
+        EXPECT_EQ(doublesOf(owed, "textcolor"), doublesOf(made, "textcolor"));
+        EXPECT_EQ(reinterpret_cast<t_jbox *>(owed)->b_textfield, nullptr) << "made for its colour";
+        t_object *field = jbox_get_textfield(owed);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(jbox_get_textfield(owed), field) << "made once";
+        const FieldView late = fieldViewOf(field), eager = fieldViewOf(jbox_get_textfield(made));
+        EXPECT_EQ(late.text, "ptest_obj a somewhat longer text that wraps");
+        EXPECT_EQ(late.text, eager.text);
+        EXPECT_EQ(late.colour, eager.colour);
+        EXPECT_EQ(late.margins, eager.margins);
+        EXPECT_EQ(late.longs, eager.longs);
+        EXPECT_EQ(writtenJson(fromFile), writtenJson(given));
     }
 }
 

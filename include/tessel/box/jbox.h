@@ -42,7 +42,7 @@ typedef struct _jbox {
     t_symbol *b_varname;            /* 112: the empty symbol when unnamed */
     t_symbol *b_id;                 /* 120 */
     t_object *b_object;             /* 128: the held object of a container box, else null */
-    t_object *b_textfield;          /* 136: made for text boxes */
+    t_object *b_textfield;          /* 136: made for text boxes (an object box a file holds makes it when first asked: jbox_get_textfield) */
     t_symbol *b_fontname;           /* 144 */
     double b_fontsize;              /* 152 */
     char *b_hint;                   /* 160: kernel block, or null */
