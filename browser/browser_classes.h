@@ -12,5 +12,7 @@ void playcircle_initclass();     // "playcircle" (and the audio owner's preview 
 void photogrid_initclass();      // "photogrid"
 void objectsearch_initclass();   // "objectsearch"
 void palettepopup_initclass();   // "palettepopup", "webtest" and the view command "palette"
+void refbarwindow_initclass();   // "refbarwindow"
+void referencelists_initclasses(); // "querykind", "querylist", "refbar", "rolodex"
 
 } // namespace tessel::browser

@@ -437,11 +437,17 @@ void TesselLookAndFeel::addSelectiveRoundedRectangle(juce::Path &path, float x, 
 void TesselLookAndFeel::drawListRow(juce::Graphics &g, int width, int height, const juce::Font &font,
                                     const juce::Image *icon, const juce::Image *secondIcon, const juce::String &text,
                                     const juce::String &secondaryText, bool dash) {
+    drawListRow(g, width, height, font, icon, secondIcon, text, secondaryText, dash, grey(229));
+}
+
+void TesselLookAndFeel::drawListRow(juce::Graphics &g, int width, int height, const juce::Font &font,
+                                    const juce::Image *icon, const juce::Image *secondIcon, const juce::String &text,
+                                    const juce::String &secondaryText, bool dash, juce::Colour ink) {
     g.fillRect(0, 0, width, height); // in the background colour the caller set
     if (icon) g.drawImageAt(*icon, 18, 4);
     if (secondIcon) g.drawImageAt(*secondIcon, 36, 4);
     const int x = secondIcon ? 54 : 36;
-    g.setColour(grey(229));
+    g.setColour(ink);
     g.setFont(font);
     g.drawText(text, x, 0, width - x, height, juce::Justification::centredLeft, true);
     if (secondaryText.isNotEmpty()) {

@@ -101,6 +101,10 @@ public:
     static void drawListRow(juce::Graphics &g, int width, int height, const juce::Font &font,
                             const juce::Image *icon, const juce::Image *secondIcon, const juce::String &text,
                             const juce::String &secondaryText, bool dash);
+    // The same in another text colour, for rows on a light background.
+    static void drawListRow(juce::Graphics &g, int width, int height, const juce::Font &font,
+                            const juce::Image *icon, const juce::Image *secondIcon, const juce::String &text,
+                            const juce::String &secondaryText, bool dash, juce::Colour ink);
     static void drawContainerItem(juce::Graphics &g, int width, int height, bool selected, const juce::String &text,
                                   bool withTriangle, bool open, const juce::Font &font,
                                   const juce::String &secondaryText, bool bottomLine);

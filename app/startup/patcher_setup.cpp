@@ -128,7 +128,7 @@ const SetupStep kSteps[] = {
     // The box layer has one placeholder class, "juibogus"; "jbogus" has none.
     {30, "\"jbogus\", \"juibogus\"", box::placeholderInitClass},
     {31, "\"jclue\"", jclue_initclass},
-    {32, "\"unibrowser\", \"unistyle\", \"searchterm_token\", \"refbarwindow\"", nullptr},
+    {32, "\"unibrowser\", \"unistyle\", \"searchterm_token\", \"refbarwindow\"", browser::refbarwindow_initclass},
     {33, "\"snapshotwindow\" (with the box \"snapshotlistview\")", inspector::snapshotsidebar_initclasses},
     {34, "\"jed\", \"codebox\", \"drawercontroller\"",
      [] {
@@ -148,7 +148,7 @@ const SetupStep kSteps[] = {
      }},
     {42, "\"obc\", \"obc_objectinfo\"", nullptr},
     {43, "\"iconpalette\"", dataview::iconpalette_initclass},
-    {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", nullptr},
+    {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", browser::referencelists_initclasses},
     {45, "\"projectview\"", nullptr},
     {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},
     {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", uikit::colour::colorpanel_initclass},

@@ -1,0 +1,13 @@
+// The set-up of the reference side's list boxes.
+#include "browser/browser_classes.h"
+#include "browser/index_strip.h"
+#include "browser/reference_bar.h"
+
+namespace tessel::browser {
+
+void referencelists_initclasses() {
+    refbar_initclass();
+    rolodex_initclass();
+}
+
+} // namespace tessel::browser

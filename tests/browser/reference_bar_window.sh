@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The sidebar's reference bar as a user meets it: TesselRT shows a patcher
+# of a "print" and a "pack" box on a display of its own. Window ▸ Reference
+# (Ctrl+Shift+R) opens the Reference tab beside the canvas: with nothing
+# selected it lists the patcher's classes first, and a double click on the
+# first, "pack", opens its help (this runtime has none for it, and says
+# so). The letter strip at the bar's right scrolls the bar to a letter's
+# section. A click on the "print" box makes the bar show that class, and a
+# double click on its row opens the shipped print help patcher. Pictures of
+# each step go to the log folder.
+# usage: reference_bar_window.sh TesselRT PATCHER LOGDIR
+set -u
+app="$1" patcher="$2" logs="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../support/desktop_session.sh"
+desktop_session TESSEL_REFBAR_UNDER_XVFB "$@"
+mkdir -p "$logs"
+image="$here/../support/xwd_image.py"
+
+bundle_application "$app"
+resources="$(cd "$(dirname "$app")/resources" && pwd)"
+# The interface file holds the command, its key and the colours; the help
+# folder the shipped help patchers.
+ln -s "$resources/interfaces" "$bundle/resources/interfaces"
+ln -s "$resources/help" "$bundle/resources/help"
+cp "$patcher" "$work/refer.tesselpat"
+
+"$bundle/TesselRT" "$work/refer.tesselpat" >"$out" 2>&1 &
+pid=$!
+titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+waitfor 30 titled '^refer$' || fail "no window titled \"refer\""
+window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^refer$' | head -1)
+sleep 0.5
+xdotool windowfocus --sync "$window" 2>/dev/null
+said() { waitfor 10 grep -q "$1" "$out"; }
+shot() {
+  xwd -silent -id "$1" -out "$work/$2.xwd" || fail "no picture of $2"
+  python3 "$image" "$work/$2.xwd" png "$logs/$2.png"
+}
+
+# The door: Window ▸ Reference, whose key is Ctrl+Shift+R.
+xdotool key --clearmodifiers ctrl+shift+r
+sleep 2
+shot "$window" opened
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# The first section's header: its disclosure triangle, the first dark
+# filled shape right of the canvas's middle.
+read -r tx ty <<<"$(python3 "$image" "$work/opened.xwd" block $((WIDTH / 2)) 0 $((WIDTH - 40)) $((HEIGHT / 2)) 30 30 30 40)"
+[ "${tx:--1}" -ge 0 ] 2>/dev/null || fail "the Reference tab shows no section"
+row() { echo $((ty + 1 + 24 * $1)); }
+
+# Nothing selected: the patcher's classes come first, "pack" before
+# "print"; a double click on "pack" opens its help, which is not there.
+xdotool mousemove --sync --window "$window" $((tx + 80)) "$(row 1)" click --repeat 2 --delay 80 1
+said "no help file found for pack" || fail "a double click on the first row did not open the help of pack"
+
+# The letter strip along the bar's right edge: "S" (the 20th of
+# "*A..Z-") scrolls the bar to the classes beginning with S, the first of
+# which is now the first row; none of them has a help patcher here.
+top=$((HEIGHT - 480))
+cell=$((480 * 100 / 28))
+xdotool mousemove --sync --window "$window" $((WIDTH - 10)) $((top + (19 * cell + cell / 2) / 100)) click 1
+sleep 0.8
+shot "$window" letter
+xdotool mousemove --sync --window "$window" $((tx + 80)) "$(row 1)" click --repeat 2 --delay 80 1
+said "no help file found for s" || fail "the strip's S did not bring the classes beginning with S to the top"
+
+# The print box selected: the bar shows its class, messages and
+# attributes, and a double click on the class opens the print help patcher.
+windows_before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort)
+xdotool mousemove --sync --window "$window" 85 $((top + 71)) click 1
+sleep 0.8
+shot "$window" selected
+# The class's section has one row; the messages' header follows it.
+[ "$(python3 "$image" "$work/selected.xwd" block $((tx - 6)) $((ty + 40)) $((tx + 10)) $((ty + 56)) 30 30 30 40)" != -1 ] ||
+  fail "the bar shows no messages under the selected box's class"
+xdotool mousemove --sync --window "$window" $((tx + 80)) "$(row 1)" click --repeat 2 --delay 80 1
+help=
+for _ in $(seq 1 50); do
+  help=$(comm -13 <(echo "$windows_before") <(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort) | head -1)
+  [ -n "$help" ] && break
+  sleep 0.1
+done
+[ -n "$help" ] || fail "a double click on the selected box's class opened no help patcher"
+xdotool getwindowname "$help" | grep -q print || fail "the window opened is not the print help: $(xdotool getwindowname "$help")"
+sleep 0.5
+shot "$help" help
+
+echo "pictures: $logs"
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit status $rc"
+exit 0
