@@ -131,7 +131,8 @@ juce::String refbar::getDragDescription(void *item, const juce::SparseSet<int> &
     t_jdrag *drag = jdrag_new();
     if (!drag) return {};
     jdrag_additem(drag, &e->ob);
-    return juce::String::formatted("%p", static_cast<void *>(drag));
+    // What the program's drop targets read the drag back from.
+    return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
 // ---- the component ----

@@ -32,7 +32,11 @@ bool isDocument(t_symbol *type) {
     return type == gensym("tutorial") || type == gensym("vignette") || type == gensym("topic");
 }
 
-t_symbol *elementGetname(t_refelement *x) { return x->name; }
+// The drag's question for the item's name, answered through the address.
+void *elementGetname(t_refelement *x, t_symbol **out) {
+    if (out) *out = x->name;
+    return nullptr;
+}
 
 void *elementNew() { return refelement_new(nullptr, nullptr); }
 

@@ -1,14 +1,17 @@
 // The reference side's lists: what the reference bar's model answers of
 // the sections its box holds (headers, row counts, the collapsed limit,
 // the rows' texts), what a chosen row sets on the box, the filtering, and
-// the index strip's cells and what it sets on its box.
+// the index strip's cells and what it sets on its box; the query list's
+// kinds, their headers and the drag of a row.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "browser/index_strip.h"
+#include "browser/query_list.h"
 #include "browser/reference_bar.h"
 #include "browser/reference_rows.h"
+#include "tessel/editing/drag.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -118,6 +121,17 @@ TEST_F(ReferenceBox, AChosenRowSetsTheNamesAndAFilterKeepsWhatHoldsItsText) {
     EXPECT_EQ(refgroup_row(&s->group, 2), nullptr);
     refbar_filter(bar, gensym(""));
     EXPECT_EQ(model.getNumRows(s), 3);
+
+    // A drag carries the first selected row's element; no row, no drag.
+    juce::SparseSet<int> rows;
+    rows.addRange({-1, 0});
+    EXPECT_TRUE(model.getDragDescription(s, rows).isEmpty());
+    rows.clear();
+    rows.addRange({2, 3});
+    t_jdrag *drag = jdrag_fromstring(model.getDragDescription(s, rows).toRawUTF8());
+    ASSERT_NE(drag, nullptr);
+    ASSERT_EQ(jdrag_itemcount(drag), 1);
+    EXPECT_STREQ(jdrag_getitemstring(drag, 0, 0, 0), "unpack");
 }
 
 TEST_F(ReferenceBox, TheStripChoosesTheCellUnderThePointerAndSetsItAsItIs) {
@@ -142,6 +156,51 @@ TEST_F(ReferenceBox, TheStripChoosesTheCellUnderThePointerAndSetsItAsItIs) {
 
     RolodexComponent flat(box);
     EXPECT_FLOAT_EQ(flat.cellHeight(), 0.0f) << "no height, no cells";
+}
+
+// Kinds made by name join the table in order, and leave it when freed.
+TEST_F(ReferenceBox, QueryKindsShowTenRowsAndAShowMoreLinkBeyond) {
+    t_object *box = make("querylist");
+    ASSERT_NE(querylist_of(box), nullptr);
+    const size_t before = querykind_table().size();
+    auto *none = static_cast<t_querykind *>(object_new(gensym("nobox"), gensym("querykind"), gensym("Empty")));
+    ASSERT_NE(none, nullptr);
+    t_querykind *ten = querykind_new(gensym("Ten")), *eleven = querykind_new(gensym("Eleven"));
+    for (int i = 0; i < 10; ++i) refgroup_append(&ten->group, element(("ten" + std::to_string(i)).c_str(), "object"));
+    for (int i = 0; i < 11; ++i)
+        refgroup_append(&eleven->group, element(("eleven" + std::to_string(i)).c_str(), "patcher", "", "what it is"));
+    ASSERT_EQ(querykind_table().size(), before + 3);
+    t_symbol *label = nullptr;
+    object_method(&none->ob, gensym("getlabel"), &label);
+    EXPECT_EQ(label, gensym("Empty"));
+
+    QueryList model(box);
+    EXPECT_EQ(model.getItem(int(before) + 2), eleven);
+    EXPECT_FALSE(model.hasHeader(none)) << "a kind without rows takes no space";
+    EXPECT_FALSE(model.isItemTruncated(ten));
+    EXPECT_TRUE(model.isItemTruncated(eleven)) << "eleven rows show ten and the link";
+    EXPECT_EQ(model.headerLabel(eleven), "Eleven (11)");
+    EXPECT_EQ(model.getRowHeight(), 22);
+    juce::Image icon;
+    juce::String text, detail;
+    model.getRowContent(eleven, 3, icon, text, detail);
+    EXPECT_EQ(text, "eleven3");
+    EXPECT_EQ(detail, "what it is");
+
+    model.rowSelected(ten, 4);
+    EXPECT_EQ(object_attr_getsym(box, gensym("selectedname")), gensym("ten4"));
+    juce::SparseSet<int> rows;
+    rows.addRange({2, 3});
+    const juce::String description = model.getDragDescription(eleven, rows);
+    t_jdrag *drag = jdrag_fromstring(description.toRawUTF8());
+    ASSERT_NE(drag, nullptr) << "the description names the program's drag";
+    ASSERT_EQ(jdrag_itemcount(drag), 1);
+    EXPECT_STREQ(jdrag_getitemstring(drag, 0, 0, 0), "eleven2");
+
+    object_free(&none->ob);
+    object_free(&ten->ob);
+    object_free(&eleven->ob);
+    EXPECT_EQ(querykind_table().size(), before);
 }
 
 } // namespace
