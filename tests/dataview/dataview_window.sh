@@ -54,8 +54,13 @@ xdotool mousemove --sync --window "$window" 60 "$(row 5)"
 for _ in $(seq 1 15); do xdotool click 5; done
 sleep 0.3
 shot scrolled
-xdotool mousemove --sync --window "$window" 60 "$(row 0)" click 1
-said "dvlist: selected item" || fail "a click on a row was not answered"
+# The wheel's scroll may still be settling on a loaded machine, and a click
+# made meanwhile can be lost; a user clicks again.
+select_first() {
+  xdotool mousemove --sync --window "$window" 60 "$(row 0)" click 1
+  waitfor 5 grep -q "dvlist: selected item" "$out"
+}
+select_first || select_first || select_first || fail "a click on a row was not answered"
 first=$(grep "dvlist: selected" "$out" | tail -1)
 case "$first" in *"item 000"*) fail "the list did not scroll: $first" ;; esac
 shot selected

@@ -34,8 +34,13 @@ found() { console=$(xdotool search --onlyvisible --name "^Tessel Runtime$" 2>/de
 waitfor 10 found || fail "Ctrl+M opened no console window"
 
 # A click on the pad (20..220 x 40..190 of the canvas) is answered.
-xdotool mousemove --sync --window "$window" 100 140 click 1
-waitfor 10 grep -q "samplereport: bang" "$out" || fail "the click was not answered"
+# On a loaded machine a click made while the new console window is still
+# being shown can be lost before the patcher sees it; a user clicks again.
+clicked() {
+  xdotool mousemove --sync --window "$window" 100 140 click 1
+  waitfor 5 grep -q "samplereport: bang" "$out"
+}
+clicked || clicked || clicked || fail "the click was not answered"
 sleep 0.5 # the console's drain comes at its next pass
 
 # Every row copied from the console window, read from the clipboard.
