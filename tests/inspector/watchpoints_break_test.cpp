@@ -44,6 +44,8 @@ struct SeenWhileStopped {
     int paused = -1, held = -1;
     bool delivered = true;
     bool inStack = false;
+    t_atom_long breakpoint = -1; // of the newest node of the stack
+    t_symbol *selector = nullptr;
     std::string removeEnabled;
     bool quitRefused = false;
     bool pulsing = false;
@@ -120,6 +122,10 @@ protected:
         seen_.held = trace_isheld();
         seen_.delivered = deliveries() > 0;
         seen_.inStack = msg_stack_contains(object("p")) != 0;
+        if (auto *top = static_cast<t_object *>(object_method(msg_stack_current(), gensym("getstacktop")))) {
+            seen_.breakpoint = object_attr_getlong(top, gensym("breakpoint"));
+            seen_.selector = object_attr_getsym(top, gensym("messagesym"));
+        }
         seen_.removeEnabled = rowMenu().substr(0, 1);
         seen_.pulsing = pulsing(cordFrom("a"));
         application_tryquit();
@@ -160,6 +166,8 @@ TEST_F(BreakMode, AMessageWaitsInTheNestedLoopUntilItIsQuitThenIsDeliveredOnce) 
     EXPECT_EQ(seen_.held, 1);
     EXPECT_FALSE(seen_.delivered) << "not delivered while stopped";
     EXPECT_TRUE(seen_.inStack) << "the stopped message stands in the message stack";
+    EXPECT_EQ(seen_.breakpoint, 1) << "with its watchpoint's number";
+    EXPECT_EQ(seen_.selector, gensym("int"));
     EXPECT_EQ(seen_.removeEnabled, "0") << "\"Remove Watchpoint\" is disabled while held";
     EXPECT_TRUE(seen_.quitRefused);
     EXPECT_EQ(deliveries(), 1);
