@@ -1,5 +1,6 @@
 // A patcher window read from the shipped interface file: its sidebar's row
-// of tab buttons, clicked, shows each tab's view and turns that button on;
+// of tab buttons, clicked, shows each tab's view (the reference bar's made
+// by its class name) and turns that button on;
 // Edit > Remove All Watchpoints takes every cord's watchpoint away in one
 // step that Undo takes back.
 #include <gtest/gtest.h>
@@ -117,6 +118,15 @@ TEST_F(SidebarTabs, AClickOnATabButtonShowsThatTabsViewAndTurnsItsButtonOn) {
     EXPECT_NE(console, snapshots);
     EXPECT_TRUE(tabButton(*row, "Tessel")->getToggleState());
     EXPECT_FALSE(tabButton(*row, "Snapshots")->getToggleState());
+
+    click(*tabButton(*row, "Reference"));
+    EXPECT_EQ(object_attr_getsym(controller(), gensym("activeviewname")), gensym("Reference"));
+    auto *reference = static_cast<t_object *>(object_attr_getobj(controller(), gensym("activeview")));
+    ASSERT_NE(reference, nullptr) << "the reference bar's view shows";
+    auto *bar = static_cast<t_object *>(object_attr_getobj(reference, gensym("owner")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(object_classname(bar), gensym("refbarwindow")) << "made by its class name";
+    EXPECT_TRUE(tabButton(*row, "Reference")->getToggleState());
 
     click(*tabButton(*row, "Snapshots"));
     EXPECT_EQ(object_attr_getsym(controller(), gensym("activeviewname")), gensym("Snapshots"));
