@@ -14,5 +14,6 @@ void objectsearch_initclass();   // "objectsearch"
 void palettepopup_initclass();   // "palettepopup", "webtest" and the view command "palette"
 void refbarwindow_initclass();   // "refbarwindow"
 void referencelists_initclasses(); // "querykind", "querylist", "refbar", "rolodex"
+void webcontrol_initclass();     // "webcontrol"
 
 } // namespace tessel::browser

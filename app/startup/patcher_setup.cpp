@@ -152,11 +152,13 @@ const SetupStep kSteps[] = {
     {45, "\"projectview\"", nullptr},
     {46, "\"jpluginwrapper\", \"jaw_typelist\", \"jaudiowrapper\", \"ipcwrapper\"", audioHostingInit},
     {47, "\"colorpanel\", \"colorproxy\", \"colorselector\"", uikit::colour::colorpanel_initclass},
-    // The browser windows' search field joins the markup box.
+    // The browser windows' search field and the documentation's web control
+    // join the markup box.
     {48, "\"markup\"",
      [] {
          browser::markup_initclass();
          browser::browsersearch_initclass();
+         browser::webcontrol_initclass();
      }},
     {49, "\"dict.view\", \"dvwindow\"", dataview::dictview_initclass},
     {50, "\"helpover\", \"helpoverui\"", nullptr},
