@@ -224,6 +224,17 @@ set_target_properties(TesselAPI PROPERTIES
 # resolves no symbol for them and each call skips the lookup table.
 target_link_options(TesselAPI PRIVATE ${TESSEL_LINK_NO_UNDEFINED} -Wl,-Bsymbolic-functions -Wl,--exclude-libs,libtessel_juce.a
   -Wl,--exclude-libs,libtessel_gl_library.a -Wl,--exclude-libs,libtessel_crypto_library.a)
+# The library's own addresses (about 38,000 of them in its tables) are
+# stored packed where the linker and the loader can: the loader then reads a
+# few kilobytes at start-up instead of nearly a megabyte of relocation
+# records.
+# lld 14 packs them without the C library's version mark that the loader
+# asks of such a library, so this one library is linked by the GNU linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=bfd;-Wl,-z,pack-relative-relocs" TESSEL_LINKER_PACKS_RELOCS)
+if(TESSEL_LINKER_PACKS_RELOCS)
+  target_link_options(TesselAPI PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+endif()
 
 # Plug-ins: shared objects with the .tse64 suffix that link only libTesselAPI.
 # The plug-ins that ship (those under plugins/) are recorded, so the target
