@@ -116,9 +116,8 @@ void QueryList::doubleClick(void *item, int row) {
     t_querylist *x = box();
     t_refelement *e = item ? refgroup_row(&kindOf(item)->group, row) : nullptr;
     if (!x || !e) return;
-    t_jdrag *drag = jdrag_new();
+    t_jdrag *drag = refelement_drag(e);
     if (!drag) return;
-    jdrag_additem(drag, &e->ob);
     object_method(&x->box.b_ob, gensym("notify"), gensym("nobox"), gensym("fakedrag"), nullptr, drag);
 }
 
@@ -139,9 +138,8 @@ bool QueryList::paintHeader(void *item, juce::Graphics &g, int width, int height
 
 juce::String QueryList::getDragDescription(void *item, const juce::SparseSet<int> &rows) {
     t_refelement *e = item && !rows.isEmpty() ? refgroup_row(&kindOf(item)->group, rows[0]) : nullptr;
-    t_jdrag *drag = e ? jdrag_new() : nullptr;
+    t_jdrag *drag = refelement_drag(e);
     if (!drag) return {};
-    jdrag_additem(drag, &e->ob);
     // What the program's drop targets read the drag back from.
     return juce::String::fromUTF8(jdrag_tostring(drag));
 }

@@ -126,11 +126,8 @@ bool refbar::paintHeader(void *item, juce::Graphics &g, int width, int height, b
 juce::Colour refbar::getHeaderBackground(void *, bool) { return referenceColour("refbar_headerline"); }
 
 juce::String refbar::getDragDescription(void *item, const juce::SparseSet<int> &rows) {
-    t_refelement *e = firstSelected(item, rows);
-    if (!e) return {};
-    t_jdrag *drag = jdrag_new();
+    t_jdrag *drag = refelement_drag(firstSelected(item, rows));
     if (!drag) return {};
-    jdrag_additem(drag, &e->ob);
     // What the program's drop targets read the drag back from.
     return juce::String::fromUTF8(jdrag_tostring(drag));
 }

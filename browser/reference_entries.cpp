@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstddef>
 
+#include "editing/drag_service.h"
 #include "object/method_cast.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -65,6 +66,15 @@ t_refelement *refelement_new(t_symbol *name, t_symbol *type, t_symbol *target, t
     x->visible = 1;
     x->dragrole = x->type == gensym("object") ? gensym("object") : x->type;
     return x;
+}
+
+t_jdrag *refelement_drag(const t_refelement *e) {
+    if (!e) return nullptr;
+    t_jdrag *drag = jdrag_new();
+    t_refelement *copy = drag ? refelement_new(e->name, e->type, e->target, e->displayname, e->description) : nullptr;
+    if (!copy) return nullptr;
+    editing::dragOwnItem(&copy->ob);
+    return drag;
 }
 
 void refelement_open(t_refelement *x) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tessel/editing/drag.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/types.h"
 
@@ -46,6 +47,10 @@ void referenceelement_initclass();
 // A new element (the empty symbol for each null text), visible.
 t_refelement *refelement_new(t_symbol *name, t_symbol *type, t_symbol *target = nullptr,
                              t_symbol *displayname = nullptr, t_symbol *description = nullptr);
+// The element as the one item of a fresh program drag, which owns a copy
+// of it: the drag outlives the lists, which may be filled anew while it
+// is dropped. The drag, or null.
+t_jdrag *refelement_drag(const t_refelement *e);
 // Opens the element: the help patcher of a class, the document of a
 // tutorial, vignette or topic; nothing for what has no page of its own.
 void refelement_open(t_refelement *x);
