@@ -5,6 +5,7 @@
 namespace tessel::browser {
 
 void markup_initclass();         // "markup"
+void obc_initclass();            // "obc"
 void browsersearch_initclass();  // "browsersearch"
 void patcherbrowser_initclass(); // "patcherbrowser", "browserdragger" and the view commands
 void results_initclass();        // "results"

@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "tessel/app/jcolor.h"
+#include "uikit/hypertext_component.h"
 #include "tessel/object/attribute_instance.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/box/jbox.h"
@@ -31,11 +32,11 @@ namespace tessel::browser {
 
 namespace {
 
-class MarkupView;
+class MarkupComponent;
 
 struct t_markup {
     t_jbox box;
-    MarkupView *component;
+    MarkupComponent *component;
     t_symbol *text;
     t_jrgba textcolor;
 };
@@ -77,9 +78,11 @@ juce::AttributedString layoutOf(const std::string &markup, const juce::Font &fon
     return out;
 }
 
-class MarkupView : public juce::Component {
+// A hypertext listener too, so that the box's text can carry links; the
+// markup the browsers write has none, so a click on one does nothing here.
+class MarkupComponent : public juce::Component, public uikit::HypertextComponent::Listener {
 public:
-    explicit MarkupView(t_markup *box) : box_(box) { setInterceptsMouseClicks(false, false); }
+    explicit MarkupComponent(t_markup *box) : box_(box) { setInterceptsMouseClicks(false, false); }
     void paint(juce::Graphics &g) override {
         if (!box_->text || !*box_->text->s_name) return;
         t_symbol *name = jbox_get_fontname(&box_->box.b_ob);
@@ -91,6 +94,8 @@ public:
                  juce::Colour::fromFloatRGBA(float(c.red), float(c.green), float(c.blue), float(c.alpha)))
             .draw(g, getLocalBounds().toFloat().reduced(2, 1));
     }
+
+    void linkClicked(uikit::HypertextComponent *, const juce::String &) override {}
 
 private:
     t_markup *box_;
@@ -109,7 +114,7 @@ void *markupNew(t_symbol *, t_atom_long argc, t_atom *argv) {
 void markupFree(t_markup *x) { jbox_free(&x->box); }
 
 void *markupNewPatcherView(t_markup *x, t_object *view) {
-    showComponentInView<MarkupView>(x, view);
+    showComponentInView<MarkupComponent>(x, view);
     return nullptr;
 }
 

@@ -146,7 +146,7 @@ const SetupStep kSteps[] = {
          dataview::explorer_initclass();
          dataview::details_initclass();
      }},
-    {42, "\"obc\", \"obc_objectinfo\"", nullptr},
+    {42, "\"obc\", \"obc_objectinfo\"", browser::obc_initclass},
     {43, "\"iconpalette\"", dataview::iconpalette_initclass},
     {44, "\"querykind\", \"querylist\", \"refbar\", \"rolodex\"", browser::referencelists_initclasses},
     {45, "\"projectview\"", nullptr},
