@@ -1,14 +1,15 @@
 // Break mode on a real cord with trace mode on (set through the trace state
 // the outlet path reads): the message waits in the nested loop of the
 // application object, undelivered, while the Watchpoints window refuses to
-// remove a watchpoint and a quit is refused; a task of that loop ends the
-// stop and the message is then delivered once. Freeing the last watchpoint
-// while stopped ends the stop, lets the message complete and then ends
-// trace mode, giving back its overdrive lock.
+// remove a watchpoint, the step commands are enabled and a quit is refused;
+// a task of that loop ends the stop and the message is then delivered once.
+// Freeing the last watchpoint while stopped ends the stop, lets the message
+// complete and then ends trace mode, giving back its overdrive lock.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/app_commands.h"
 #include "app/application_object.h"
 #include "app/quit.h"
 #include "app/state_messages.h"
@@ -49,6 +50,7 @@ struct SeenWhileStopped {
     std::string removeEnabled;
     bool quitRefused = false;
     bool pulsing = false;
+    std::string stepCommands; // "tracestep", "tracecontinue", "traceabort" enabled
 };
 
 class BreakMode : public ::testing::Test {
@@ -128,6 +130,8 @@ protected:
         }
         seen_.removeEnabled = rowMenu().substr(0, 1);
         seen_.pulsing = pulsing(cordFrom("a"));
+        for (const char *command : {"tracestep", "tracecontinue", "traceabort"})
+            seen_.stepCommands += tessel::app::tessel_updatecommand(tessel::app::tesselObject(), gensym(command)) ? '1' : '0';
         application_tryquit();
         seen_.quitRefused = console_->mentions("Quitting is not possible now") &&
                             object_attr_getlong(tessel::app::tesselObject(), gensym("quitting")) == 0;
@@ -170,6 +174,8 @@ TEST_F(BreakMode, AMessageWaitsInTheNestedLoopUntilItIsQuitThenIsDeliveredOnce) 
     EXPECT_EQ(seen_.selector, gensym("int"));
     EXPECT_EQ(seen_.removeEnabled, "0") << "\"Remove Watchpoint\" is disabled while held";
     EXPECT_TRUE(seen_.quitRefused);
+    EXPECT_EQ(seen_.stepCommands, "111") << "the step commands are enabled while held";
+    EXPECT_EQ(tessel::app::tessel_updatecommand(tessel::app::tesselObject(), gensym("tracecontinue")), 0);
     EXPECT_EQ(deliveries(), 1);
     EXPECT_EQ(traceState().paused, 0);
     EXPECT_EQ(traceState().on, 1) << "a continue leaves trace mode on";
