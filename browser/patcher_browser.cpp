@@ -8,6 +8,7 @@
 // the results of one browser's query never reach another's list.
 #include "browser/patcher_browser.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "browser/file_database.h"
+#include "browser/view_mode_buttons.h"
 #include "editing/drag_service.h"
 #include "app/patcher_services.h"
 #include "kernel/main_thread.h"
@@ -76,6 +78,7 @@ struct t_patcherbrowser {
     t_object *owner;
     t_dictionary *filtertabs; // owned
     std::vector<t_atom_long> *savedSelection;
+    ViewModeButtons *modes; // present for owners that choose their results view
     int32_t subcategory;
     int32_t pending;
     char shrunk;
@@ -215,9 +218,12 @@ void layout(t_patcherbrowser *x) {
     windowRect(x, r);
     const double W = r[2], H = r[3];
     const double D = double(object_attr_getlong(x->owner, sym("detailsheight")));
-    double T = 31;
+    // The view-mode buttons take the band below the search field; the
+    // owner's options and the results move down below them.
+    const double below = x->modes->present() ? kViewModeButtonsHeight : 0;
+    double T = 31 + below;
     if (answers(x->owner, "option_layout")) {
-        t_rect o{0, 30, 240, 28};
+        t_rect o{0, 30 + below, 240, 28};
         object_method(x->owner, sym("option_layout"), x, x->windowpatcher, x->window, &o);
         T = o.y + 29;
     }
@@ -238,6 +244,7 @@ void layout(t_patcherbrowser *x) {
     const bool list = x->results && object_classname(x->results) == sym("results");
     if (list) setRect(x->results, 120, T, W - 120, A);
     else setRect(x->results, 0, T, W, A);
+    if (x->modes->present()) layOutViewModeButtons(*x->modes);
     if (D != 0) {
         setRect(x->details, 5, H - D, W - 10, D);
         setRect(x->separator, 5, H - D - 1, W - 10, 1);
@@ -245,6 +252,41 @@ void layout(t_patcherbrowser *x) {
         setRect(x->details, -100, -100, 10, 10);
         setRect(x->separator, -100, -100, 1, 1);
     }
+}
+
+bool listMode(t_patcherbrowser *x) { return x->results && object_classname(x->results) == sym("results"); }
+
+void sendQuery(t_patcherbrowser *x);
+
+// Grid ("photogrid") or list ("results"): the owner remembers the class,
+// the old views go (their selection is kept for the new one) and the new
+// ones are made, laid out and filled by a fresh query.
+void switchViewMode(t_patcherbrowser *x, bool list) {
+    object_attr_setsym(x->owner, sym("results_classname"), sym(list ? "results" : "photogrid"));
+    if (list) object_method(x->owner, sym("close"));
+    showViewMode(*x->modes, list);
+    x->savedSelection->clear();
+    if (x->results) {
+        t_atom_long rows[256];
+        const t_atom_long n = object_attr_getlong_array(x->results, sym("selected"), 256, rows);
+        x->savedSelection->assign(rows, rows + std::max<t_atom_long>(0, std::min<t_atom_long>(n, 256)));
+    }
+    for (t_object **view : {&x->results, &x->filtertabview}) {
+        if (!*view) continue;
+        if (view == &x->results) object_detach_byptr(x, *view);
+        jpatcher_deleteobj(x->windowpatcher, *view);
+        *view = nullptr;
+    }
+    makeViews(x);
+    layout(x);
+    sendQuery(x);
+}
+
+void *browserClickscreenMousedown(t_patcherbrowser *x, t_object *sender, t_object *, t_pt, long) {
+    if (!x->modes->present() || (sender != x->modes->gridArea && sender != x->modes->listArea)) return nullptr;
+    const bool list = sender == x->modes->listArea;
+    if (list != listMode(x)) switchViewMode(x, list);
+    return nullptr;
 }
 
 // ---- queries and tabs ----
@@ -706,6 +748,7 @@ void *browserNew() {
     x->query = dictionary_new();
     x->filtertabs = nullptr;
     x->savedSelection = new std::vector<t_atom_long>;
+    x->modes = new ViewModeButtons;
     x->subcategory = 0;
     x->pending = -1;
     x->shrunk = x->popupopen = x->closing = 0;
@@ -738,6 +781,7 @@ void browserFree(t_patcherbrowser *x) {
     if (x->query) object_free(x->query);
     if (x->filtertabs) object_free(x->filtertabs);
     delete x->savedSelection;
+    delete x->modes;
 }
 
 // ---- the dragged result ----
@@ -841,8 +885,10 @@ t_object *patcherbrowser_open(t_object *view, t_symbol *category) {
                   fontName());
     x->details = makeBox(x, text);
     if (x->search) object_attach_byptr_register(x, x->search, sym("nobox"));
+    if (object_attr_get(owner, sym("results_classname"))) *x->modes = makeViewModeButtons(x->windowpatcher, &x->ob);
     loadFilterTabs(x);
     makeViews(x);
+    if (x->modes->present()) showViewMode(*x->modes, listMode(x));
     object_method(x->windowpatcher, sym("vis"));
     t_object *wview = app::patcherFirstView(x->windowpatcher);
     x->window = wview ? reinterpret_cast<t_patcherview *>(wview)->wind : nullptr;
@@ -872,6 +918,7 @@ void patcherbrowser_initclass() {
         {reinterpret_cast<method>(browserClickinscreen), "clickinscreen"},
         {reinterpret_cast<method>(browserShrink), "shrink"},
         {reinterpret_cast<method>(browserMouseup), "mouseup"},
+        {reinterpret_cast<method>(browserClickscreenMousedown), "clickscreen_mousedown"},
         {reinterpret_cast<method>(browserDetailsaction), "detailsaction"},
         {reinterpret_cast<method>(browserGetnthresult), "getnthresult"},
         {reinterpret_cast<method>(browserResultsCount), "results_count"},
@@ -899,6 +946,7 @@ void patcherbrowser_initclass() {
     for (const auto &d : direct) class_addmethod(c, d.fn, d.name, ATOMTYPE_CANT, 0);
     class_register(sym("box"), c);
     browserClass = c;
+    modeindicator_initclass();
 
     t_class *dc = class_new("browserdragger", nullptr, nullptr, int32_t(sizeof(t_browserdragger)), nullptr, 0);
     class_addmethod(dc, reinterpret_cast<method>(draggerGetname), "getname", ATOMTYPE_CANT, 0);

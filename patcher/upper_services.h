@@ -83,6 +83,8 @@ struct UpperServices {
     bool (*dependencyFile)(t_object *dependency, DependencyFile *out) = nullptr;
     // The reference page of a class name, or null.
     t_symbol *(*referencePage)(t_symbol *classname) = nullptr;
+    // The patcher browser open for a view (patcherbrowser_find), or null.
+    t_object *(*patcherBrowser)(t_object *view) = nullptr;
     // jpatcheranimator_get, jpatcheranimator_add, jpatcheranimator_cancel.
     t_object *(*animator)(t_object *patcher) = nullptr;
     void (*animate)(t_object *animator, t_object *object, void *data, double duration) = nullptr;

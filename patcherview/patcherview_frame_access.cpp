@@ -6,6 +6,7 @@
 // each press to its owner as "clickinscreen".
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcher_frame_component.h"
+#include "patcher/upper_services.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
@@ -116,11 +117,15 @@ void *closesidebarMethod(t_patcherview *v) {
     return nullptr;
 }
 
-// A drag from elsewhere starts or ends over the program. No patcher
-// browser is attached to views here, so nothing is asked to shrink.
+// A drag starts or ends over the canvas. The view's patcher browser, when
+// one is open, shrinks out of the way (a result dragged out of it is on its
+// way to this canvas) and goes when the press ends.
 void *dragactiveMethod(t_patcherview *v, t_atom_long active) {
     if (v->component) v->component->setDragInProgress(active != 0);
-    return nullptr;
+    if (!active) return nullptr;
+    auto find = patcher::upperServices().patcherBrowser;
+    t_object *browser = find ? find(&v->ob) : nullptr;
+    return browser ? object_method(browser, gensym("shrink")) : nullptr;
 }
 
 } // namespace

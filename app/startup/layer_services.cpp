@@ -21,6 +21,7 @@
 #include "builtins/error_subscribers.h"
 #include "builtins/loadbang_queue.h"
 #include "browser/object_data.h"
+#include "browser/patcher_browser.h"
 #include "dataview/sidebar/object_data_source.h"
 #include "dataview/text_editor.h"
 #include "dataview/sidebar/drawer_controller.h"
@@ -311,6 +312,7 @@ void installPatcherUpperServices() {
     upper.buildCollective = projects::dependencylist_buildcollective;
     upper.dependencyFile = projects::dependency_fileinfo;
     upper.referencePage = refpage_classname_resolve;
+    upper.patcherBrowser = browser::patcherbrowser_find;
     upper.animator = jpatcheranimator_get;
     upper.animate = jpatcheranimator_add;
     upper.cancelAnimation = jpatcheranimator_cancel;
