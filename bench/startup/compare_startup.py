@@ -3,7 +3,9 @@
 processes, in turn (probe, window, probe, window, ...), and prints the
 medians of wall time, processor time (user + system, from the kernel's
 account of the finished child) and peak resident memory, with the ratios
-taken pair by pair.
+taken pair by pair. Each program is started by the build's
+tessel_startup_launch, whose own pages are few: a child forked by this
+interpreter would count the interpreter's 14 MB in its peak.
 
     compare_startup.py [build folder] [pairs] [build folder of a former revision]
 
@@ -17,7 +19,16 @@ import sys
 import time
 
 
+launcher = None
+
+
 def run(path):
+    if launcher:
+        out = subprocess.run([launcher, path], stdout=subprocess.PIPE, check=True, text=True).stdout.split()
+        wall, cpu, peak, status = int(out[0]), int(out[1]), int(out[2]), int(out[3])
+        if status != 0:
+            raise SystemExit(f"{path} ended with status {status}")
+        return wall / 1000.0, cpu / 1000.0, peak / 1024.0
     start = time.monotonic()
     child = subprocess.Popen([path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
@@ -35,6 +46,11 @@ def main():
     if former:
         probes["former"] = os.path.join(former, "bench", "tessel_startup_probe")
     bare = os.path.join(build, "bench", "tessel_bare_window")
+    global launcher
+    launcher = os.path.join(build, "bench", "tessel_startup_launch")
+    if not os.access(launcher, os.X_OK):
+        launcher = None
+        print("no tessel_startup_launch in the build: peaks include this interpreter's pages", file=sys.stderr)
     for path in list(probes.values()) + [bare]:
         run(path)  # warm-up: the files in the page cache
     rows = {name: [] for name in list(probes) + ["bare"]}
