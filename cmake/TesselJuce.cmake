@@ -23,7 +23,8 @@ set(TESSEL_PREBUILT_JUCE "" CACHE FILEPATH "libtessel_juce.a of another build tr
 set(_juce_defs
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
   JUCE_STANDALONE_APPLICATION=1
-  JUCE_USE_CURL=0
+  JUCE_USE_CURL=1
+  JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
   JUCE_WEB_BROWSER=0
   JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -94,6 +95,15 @@ target_link_libraries(tessel_juce ${_juce_scope} juce::juce_recommended_config_f
 # fontconfig; its image codecs use the system libpng and libjpeg.
 pkg_check_modules(TESSEL_JUCE_SYSLIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 zlib libpng libjpeg flac
                   vorbisenc vorbisfile vorbis ogg)
+# URL requests go through libcurl, which speaks https (the toolkit's own
+# socket client knows only plain http). It is loaded on the first request,
+# so start-up does not pay for it and the libraries it brings. The OpenSSL
+# build of libcurl is the one installed: the toolkit opens "libcurl.so"
+# first, and with the GnuTLS build the leak checker fails at exit.
+pkg_check_modules(TESSEL_CURL REQUIRED libcurl)
+if(NOT TESSEL_PREBUILT_JUCE)
+  target_include_directories(tessel_juce SYSTEM PRIVATE ${TESSEL_CURL_INCLUDE_DIRS})
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(tessel_juce ${_juce_scope} PkgConfig::TESSEL_JUCE_SYSLIBS Threads::Threads ${CMAKE_DL_LIBS} rt)
 

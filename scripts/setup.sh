@@ -9,7 +9,7 @@ packages=(
   juce-modules-source
   zlib1g-dev libpng-dev libjpeg-dev libgif-dev libflac-dev libvorbis-dev libogg-dev
   libpcre3-dev libexpat1-dev libutf8proc-dev libssl-dev
-  libsqlite3-dev libyaml-dev
+  libsqlite3-dev libyaml-dev libcurl4-openssl-dev
   libasound2-dev
   libsndfile1-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev

@@ -1,7 +1,8 @@
 // "jurl" against a small HTTP server of the test's own on the loopback
-// interface: the synchronous body, the receiver's response on the main
-// thread with the server's real status and headers, a request that names
-// neither fetching nothing; and "ipcwrapper" sending a text with its NUL.
+// interface: the synchronous body, an https address spoken to over TLS,
+// the receiver's response on the main thread with the server's real status
+// and headers, a request that names neither fetching nothing; and
+// "ipcwrapper" sending a text with its NUL.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -38,7 +39,10 @@ public:
                     if (client->waitUntilReady(true, 5000) != 1) return -1;
                     return client->read(buf, sizeof buf, false);
                 };
-                while (request.find("\r\n\r\n") == std::string::npos) {
+                // A TLS client's first record (a handshake, 0x16) is all
+                // it sends before the server answers.
+                auto tlsRecord = [&] { return !request.empty() && request[0] == '\x16'; };
+                while (request.find("\r\n\r\n") == std::string::npos && !tlsRecord()) {
                     int n = readSome();
                     if (n <= 0) break;
                     request.append(buf, size_t(n));
@@ -164,6 +168,27 @@ TEST(UrlRequest, TheReceiverGetsTheRealStatusOnTheMainThread) {
     object_free(d);
     object_free(x);
     object_free(receiver);
+}
+
+TEST(UrlRequest, AnHttpsAddressIsRequestedOverTls) {
+    HttpServer server;
+    t_object *x = newJurl();
+    ASSERT_NE(x, nullptr);
+    t_dictionary *d = dictionary_new();
+    const std::string address = "https" + server.url("/s").substr(4);
+    dictionary_appendsym(d, gensym("url"), gensym(address.c_str()));
+    char *text = nullptr;
+    object_method(x, gensym("dictionary"), d, &text);
+    sysmem_freeptr(text);
+    // The test's server speaks no TLS, so the request ends after the
+    // client's first handshake record.
+    ASSERT_EQ(server.requests().size(), 1u) << "the https address reached no server";
+    const std::string r = server.requests()[0];
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r[0], '\x16') << "a TLS handshake record";
+    EXPECT_EQ(r[1], '\x03') << "of a TLS version";
+    object_free(d);
+    object_free(x);
 }
 
 TEST(UrlRequest, ADictionaryWithoutAnAddressIsRefused) {
