@@ -99,11 +99,9 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view)
         focusContainer_.addChildComponent(t);
         t.setVisible(t.hasItems());
     }
-    find_ = std::make_unique<uikit::FindComponent>();
-    find_->setTarget(view);
     PatcherToolbarComponent &left = *toolbars_[kLeft], &top = *toolbars_[kTop], &right = *toolbars_[kRight];
     bars_[0] = std::make_unique<FrameBarContainer>(left, top, right, nullptr);
-    bars_[1] = std::make_unique<FrameBarContainer>(left, *bars_[0], right, find_.get());
+    bars_[1] = std::make_unique<FrameBarContainer>(left, *bars_[0], right, nullptr); // the find bar, see findComponent
     messageBar_ = std::make_unique<uikit::MessageBarComponent>();
     messageBar_->addListener(this);
     bars_[2] = std::make_unique<FrameBarContainer>(left, *bars_[1], right, messageBar_.get());
@@ -576,8 +574,21 @@ void PatcherFrameComponent::updateTabs() {
         canvas_->content().grabKeyboardFocus();
 }
 
+uikit::FindComponent &PatcherFrameComponent::findComponent() {
+    if (!find_) {
+        find_ = std::make_unique<uikit::FindComponent>();
+        find_->setTarget(view_);
+        bars_[1]->setBar(find_.get());
+    }
+    return *find_;
+}
+
 void PatcherFrameComponent::showFindBar(bool show, bool selectAllEnabled) {
-    find_->setSelectAllEnabled(selectAllEnabled);
+    if (!show && !find_) { // never shown: nothing to hide
+        relayout();
+        return;
+    }
+    findComponent().setSelectAllEnabled(selectAllEnabled);
     find_->setShown(show);
     const bool wasShown = isFindBarShown();
     bars_[1]->showBar(show, kFindBarSlideMs);

@@ -88,7 +88,8 @@ public:
     void setToolbarMode(int mode, bool animate);
     int toolbarMode() const { return toolbarMode_; }
 
-    uikit::FindComponent &findComponent() { return *find_; }
+    // Made when first asked for: most windows never search.
+    uikit::FindComponent &findComponent();
     void showFindBar(bool show, bool selectAllEnabled);
     bool isFindBarShown() const;
     FrameBarContainer &bar(int index) const { return *bars_[size_t(index)]; } // 0 spare, 1 find, 2 message
