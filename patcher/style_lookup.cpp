@@ -233,12 +233,40 @@ struct OnwardQuestion {
     bool operator==(const OnwardQuestion &) const = default;
 };
 using OnwardSlot = kernel::KeptAnswers<OnwardQuestion, StyleAnswer>::Slot;
-constexpr int kOnwardSlotBits = 6;
-OnwardSlot onwardSlots[1 << kOnwardSlotBits];
+// Sets of a few slots, chosen by the whole question: a save asks the three
+// font keys of one patcher for every box in turn, and two of them sharing a
+// single slot pushed each other out at every box, walking the chain again
+// each time. A question is kept in its set's first slot that answers nothing
+// now, else in the slots in turn.
+constexpr int kOnwardSetBits = 5;
+constexpr int kOnwardWays = 4;
+struct OnwardSet {
+    OnwardSlot slots[kOnwardWays];
+    uint8_t next = 0;
+};
+OnwardSet onwardSets[1 << kOnwardSetBits];
 
-OnwardSlot *onwardSlotFor(const OnwardQuestion &q) {
-    const uintptr_t mix = reinterpret_cast<uintptr_t>(q.from) ^ (reinterpret_cast<uintptr_t>(q.key) >> 4);
-    return &onwardSlots[size_t((uint64_t(mix) * 0x9E3779B97F4A7C15ull) >> (64 - kOnwardSlotBits))];
+OnwardSet &onwardSetFor(const OnwardQuestion &q) {
+    uint64_t h = 0;
+    for (const void *part : {q.from, q.key, q.name, q.className})
+        h = (h ^ (uint64_t(reinterpret_cast<uintptr_t>(part)) >> 4)) * 0x9E3779B97F4A7C15ull;
+    return onwardSets[size_t(h >> (64 - kOnwardSetBits))];
+}
+
+const OnwardSlot *onwardAnswer(const OnwardSet &set, const OnwardQuestion &q, uint64_t g) {
+    for (const OnwardSlot &slot : set.slots)
+        if (slot.answers(q, g)) return &slot;
+    return nullptr;
+}
+
+void keepOnward(OnwardSet &set, const OnwardQuestion &q, const StyleAnswer &a, uint64_t g) {
+    for (OnwardSlot &slot : set.slots)
+        if (slot.generation != g) {
+            slot.keep(q, a, g);
+            return;
+        }
+    set.slots[set.next].keep(q, a, g);
+    set.next = uint8_t((set.next + 1) % kOnwardWays);
 }
 
 StyleAnswer answerOf(const Link &link) {
@@ -269,11 +297,11 @@ Link walk(t_object *x, t_object *attr) {
     if (!patcher) return walkFrom(x, attr, name, key, x, 0, nullptr);
     const uint64_t g = lookupGeneration();
     const OnwardQuestion q{patcher, key, name, object_classname(x)};
-    OnwardSlot *slot = onwardSlotFor(q);
-    if (slot->answers(q, g)) return linkOf(slot->answer);
+    OnwardSet &set = onwardSetFor(q);
+    if (const OnwardSlot *kept = onwardAnswer(set, q, g)) return linkOf(kept->answer);
     bool onward = true;
     Link link = walkFrom(x, attr, name, key, patcher, 1, &onward);
-    if (onward && lookupGeneration() == g) slot->keep(q, answerOf(link), g);
+    if (onward && lookupGeneration() == g) keepOnward(set, q, answerOf(link), g);
     return link;
 }
 

@@ -4,11 +4,17 @@
 // patcher of object boxes survives a save and a read.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "patcher/style.h"
 #include "style_support.h"
+#include "tessel/box/jbox.h"
 #include "tessel/graphics/boxfont.h"
+#include "tessel/graphics/conversions.h"
 #include "tessel/graphics/font.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/patcher/jpatcher.h"
@@ -155,6 +161,91 @@ TEST_F(ObjectBoxFont, AChangeAlongThePatchersChainReachesEveryBoxThatInheritsIts
             EXPECT_DOUBLE_EQ(f.size, *id == 'c' ? step.sizeC : step.sizeD) << step.what << ", box " << id;
             EXPECT_EQ(f.weight, step.weight) << step.what << ", box " << id;
         }
+    }
+}
+
+// The chain's answers for boxes that inherit their font are kept per
+// patcher and font key, for more patchers than the kept answers have room
+// for: asked in turn, across patchers, each box still gets its own
+// patcher's font.
+TEST_F(ObjectBoxFont, BoxesOfManyPatchersAskedInTurnEachGetTheirPatchersFont) {
+    constexpr int kPatchers = 60;
+    std::vector<t_object *> patchers;
+    for (int i = 0; i < kPatchers; ++i) {
+        t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"boxes\": [" +
+                           boxJson("a", "newobj", 10, 10, R"("text": "ptest_obj")") + ", " +
+                           boxJson("b", "newobj", 10, 50, R"("text": "ptest_obj")") + "], \"lines\": []}}");
+        ASSERT_NE(p, nullptr);
+        object_attr_setfloat(p, gensym("fontsize"), 8 + i);
+        if (i % 2) object_attr_setlong(p, gensym("fontface"), 1);
+        patchers.push_back(p);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kPatchers; ++i)
+            for (const char *id : {"a", "b"}) {
+                const Font f = layoutFont(boxOf(patchers[size_t(i)], id));
+                EXPECT_DOUBLE_EQ(f.size, 8 + i) << "patcher " << i << ", box " << id << ", round " << round;
+                EXPECT_EQ(f.weight, i % 2 ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL)
+                    << "patcher " << i << ", box " << id << ", round " << round;
+            }
+}
+
+// A save asks every box for its font and line count again. After a style's
+// font, a box's text and the boxes' widths change, the next save of the
+// same patcher writes what a patcher made afresh from that save writes:
+// nothing kept from the saves before it shows.
+TEST_F(ObjectBoxFont, ASaveAfterAFontATextAndAWidthChangeWritesWhatAFreshPatcherWrites) {
+    const std::string styles = styleJson("big", R"("fontname": "Courier", "fontsize": 20.0, "fontface": 1)");
+    const std::string words = R"("text": "ptest_obj one two three four five six seven eight")";
+    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"styles\": [" + styles + "], \"boxes\": [" +
+                       boxJson("a", "newobj", 10, 10, words + R"(, "style": "big")") + ", " +
+                       boxJson("b", "newobj", 10, 90, words + R"(, "fontsize": 9.0)") + ", " +
+                       boxJson("c", "newobj", 10, 170, words) + "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    auto setWidth = [&](double width) {
+        for (const char *id : {"a", "b", "c"}) {
+            t_rect r{};
+            object_attr_get_rect(boxOf(p, id), gensym("patching_rect"), &r);
+            r.width = width;
+            object_attr_set_rect(boxOf(p, id), gensym("patching_rect"), &r);
+        }
+    };
+    // Narrow boxes, so the texts wrap and their line counts are written.
+    setWidth(60);
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        bool wraps; // a line count is written
+    } steps[] = {
+        {"as made", [] {}, true},
+        {"the style's size",
+         [&] {
+             t_atom size;
+             atom_setfloat(&size, 32);
+             t_style *big = tessel::patcher::style_findbyname(boxOf(p, "a"), gensym("big"));
+             tessel::patcher::style_setvalue(big, gensym("fontsize"), nullptr, 1, &size);
+         },
+         true},
+        {"box c's text, typed",
+         [&] {
+             t_object *c = boxOf(p, "c");
+             object_method(jbox_get_textfield(c), gensym("settext"), "ptest_obj one two");
+             object_method(c, gensym("enter"));
+         },
+         true},
+        {"the boxes' width", [&] { setWidth(2000); }, false},
+    };
+    std::string before;
+    for (const Step &step : steps) {
+        step.change();
+        const std::string first = writtenJson(p), again = writtenJson(p);
+        EXPECT_EQ(again, first) << step.what;
+        EXPECT_NE(first, before) << step.what << ": the change shows in the save";
+        EXPECT_EQ(first.find("\"linecount\"") != std::string::npos, step.wraps) << step.what;
+        t_object *fresh = make(first);
+        ASSERT_NE(fresh, nullptr) << step.what;
+        EXPECT_EQ(writtenJson(fresh), first) << step.what;
+        before = first;
     }
 }
 
