@@ -777,7 +777,7 @@ bool AttributeFacts::atDefault(t_symbol *name) {
     }
     if (!a || a->hasDefault == ClassAnswers::kAskEachTime) return jbox_isdefaultattribute(box, name) != 0;
     // As jbox_isdefaultattribute, with the attribute and its default known.
-    if (boxInheritsFromPatcher(b_, name)) return true;
+    if (boxInheritsFromPatcher(b_, name, a->attr)) return true;
     if (tessel::patcher::style_attrisstyleable(a->attr) && object_attr_getinherited(box, name)) return true;
     if (!a->hasDefault) return false;
     t_atom defaults[ClassAnswers::kMostDefaults];

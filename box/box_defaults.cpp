@@ -33,7 +33,7 @@ t_atom_long attrAttrLong(t_object *x, t_symbol *attr, const char *which) {
 
 } // namespace
 
-bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
+bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr, t_object *attrObject) {
     static t_symbol *const sName = gensym("fontname"), *const sSize = gensym("fontsize"),
                            *const sFace = gensym("fontface"), *const sJust = gensym("textjustification");
     // The name first: a save asks about every saved attribute, few of them
@@ -41,7 +41,9 @@ bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
     if (attr != sName && attr != sSize && attr != sFace && attr != sJust) return false;
     // A styled font is the box's own unless it is inherited, whatever its
     // patcher holds: the box's style may give another.
-    if (t_object *a = object_attr_get(&b->b_ob, attr); a && tessel::patcher::style_attrisstyleable(a)) return false;
+    if (t_object *a = attrObject ? attrObject : object_attr_get(&b->b_ob, attr);
+        a && tessel::patcher::style_attrisstyleable(a))
+        return false;
     t_jpatcher *p = tessel::patcher::asPatcher(b->b_patcher);
     if (!p) return false;
     if (attr == sName) return b->b_fontname == p->fontname;
@@ -55,23 +57,27 @@ bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr) {
 
 using namespace tessel::box;
 
-t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
-    t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
-    if (!attr) return 0;
-    if (t_jbox *b = asBox(x); b && boxInheritsFromPatcher(b, attrname)) return 1;
-    if (tessel::patcher::style_attrisstyleable(attr) && object_attr_getinherited(x, attrname)) return 1;
+bool tessel::box::attributeAtDefault(t_object *x, t_symbol *attrname, t_object *attr) {
+    if (!attr) return false;
+    if (t_jbox *b = asBox(x); b && boxInheritsFromPatcher(b, attrname, attr)) return true;
+    if (tessel::patcher::style_attrisstyleable(attr) && object_attr_getinherited(x, attrname)) return true;
     t_atom_long dc = 0, vc = 0;
     t_atom *dv = nullptr, *vv = nullptr;
-    if (object_attr_attr_getvalueof(x, attrname, gensym("default"), &dc, &dv) != KERNEL_ERR_NONE || !dv) return 0;
-    t_atom_long same = 0;
+    if (object_attr_attr_getvalueof(x, attrname, gensym("default"), &dc, &dv) != KERNEL_ERR_NONE || !dv) return false;
+    bool same = false;
     if (object_attr_getvalueof(x, attrname, &vc, &vv) == KERNEL_ERR_NONE && vc == dc) {
-        same = 1;
+        same = true;
         for (t_atom_long i = 0; i < dc && same; ++i)
-            if (!atom_equals(dv + i, vv + i)) same = 0;
+            if (!atom_equals(dv + i, vv + i)) same = false;
     }
     sysmem_freeptr(dv);
     sysmem_freeptr(vv);
     return same;
+}
+
+t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
+    t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
+    return attributeAtDefault(x, attrname, attr) ? 1 : 0;
 }
 
 void jbox_processlegacydefaults(t_object *box, t_dictionary *d, t_atom_long flags) {

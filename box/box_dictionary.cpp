@@ -114,7 +114,10 @@ bool worthWriting(AttributeFacts &facts, t_symbol *key, OwnKeyRule rule) {
     }
     // A font the box holds of its own: one given after the box was made,
     // which no read key brings back.
-    case OwnKeyRule::Font: return facts.attribute(key) && !jbox_isdefaultattribute(&b->b_ob, key);
+    case OwnKeyRule::Font: {
+        t_object *attr = facts.attribute(key);
+        return attr && !attributeAtDefault(&b->b_ob, key, attr);
+    }
     }
     return false;
 }

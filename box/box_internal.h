@@ -94,8 +94,12 @@ struct AttributeState {
 };
 
 // The font of a box follows its patcher's until it is set otherwise: at
-// the patcher's value it holds its default.
-bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr);
+// the patcher's value it holds its default. attrObject is the box's
+// attribute of that name when the caller has found it already, else null.
+bool boxInheritsFromPatcher(t_jbox *b, t_symbol *attr, t_object *attrObject = nullptr);
+// jbox_isdefaultattribute, with the attribute of that name the box answers
+// with (object_attr_get) found already: a save asks it for every box.
+bool attributeAtDefault(t_object *x, t_symbol *name, t_object *attr);
 
 // One save's answers about a box's attributes: each attribute is found once
 // and each attribute-attribute the save reads ("frozen", "instanceattr",
