@@ -274,6 +274,15 @@ void *setcontainedcomponentMethod(t_patcherview *v, t_object *box, juce::Compone
     return nullptr;
 }
 
+// Answers through the out pointer, null when the view shows no component
+// for the box.
+void *getcontainedcomponentMethod(t_patcherview *v, t_object *box, juce::Component **out) {
+    if (!out) return nullptr;
+    BoxComponent *c = componentOf(v, box);
+    *out = c ? c->containedComponent() : nullptr;
+    return nullptr;
+}
+
 void *forgetcontainedcomponentMethod(t_patcherview *v, t_object *box) {
     if (BoxComponent *c = componentOf(v, box)) c->forgetContainedComponent();
     return nullptr;
@@ -418,6 +427,7 @@ void addNotificationMessages(t_class *c) {
         {M(invalidateallboxlayersMethod), "invalidateallboxlayers"},
         {M(removeboxlayerMethod), "removeboxlayer"},
         {M(setcontainedcomponentMethod), "setcontainedcomponent"},
+        {M(getcontainedcomponentMethod), "getcontainedcomponent"},
         {M(forgetcontainedcomponentMethod), "forgetcontainedcomponent"},
         {M(startprogressMethod), "startprogress"},
         {M(stopprogressMethod), "stopprogress"},

@@ -32,6 +32,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
@@ -87,7 +88,8 @@ t_symbol *jsym(const char *s) { return gensym(s); }
 t_symbol *emptySym() { return gensym(""); }
 
 WebSurface *surfaceOf(t_object *view, t_jweb *x) {
-    auto *c = static_cast<juce::Component *>(object_method(view, jsym("getcontainedcomponent"), x));
+    juce::Component *c = nullptr;
+    object_method(view, jsym("getcontainedcomponent"), x, &c);
     for (WebSurface *s : x->parts->components)
         if (s == c) return s;
     return nullptr;
@@ -392,7 +394,8 @@ void *jwebInvis(t_jweb *x, t_object *view) {
     return nullptr;
 }
 
-void *jwebShowfind(t_jweb *x, long *out) {
+// The view asks with a 32-bit answer.
+void *jwebShowfind(t_jweb *x, int32_t *out) {
     if (out) *out = x->rendermode ? 1 : 0;
     return reinterpret_cast<void *>(intptr_t(x->rendermode ? 1 : 0));
 }
@@ -407,10 +410,12 @@ void *jwebFindprev(t_jweb *x) {
 }
 void *jwebFindtextchanged(t_jweb *x) {
     if (!x->findview) return nullptr;
-    auto *text = static_cast<const char *>(object_method(x->findview, jsym("getfindtext")));
+    char *text = nullptr;
+    object_method(x->findview, jsym("getfindtext"), &text);
     if (text) {
         object_free(x->findtext);
         x->findtext = string_new(text);
+        sysmem_freeptr(text);
     }
     findText(x, true, false);
     x->findnew = 0;
@@ -505,5 +510,7 @@ void jweb_initclass() {
 }
 
 WebClient *jweb_client(t_jweb *x) { return x && x->parts ? x->parts->client.get() : nullptr; }
+
+int jweb_surfacecount(const t_jweb *x) { return x && x->parts ? int(x->parts->components.size()) : 0; }
 
 } // namespace tessel::media::web

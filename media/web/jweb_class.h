@@ -30,5 +30,7 @@ struct t_jweb {
 void jweb_initclass();
 // The box's client (null for another object).
 WebClient *jweb_client(t_jweb *x);
+// How many patcher views the box has a surface in.
+int jweb_surfacecount(const t_jweb *x);
 
 } // namespace tessel::media::web

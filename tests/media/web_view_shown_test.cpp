@@ -1,0 +1,112 @@
+// A jweb box in a patcher's window on the test display, through the
+// recording engine: the view hands the box back its own surface, so the
+// page's place shows only while the view is locked and goes with the view,
+// and the text typed into the view's find bar is what the page is searched
+// for.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+#include "media/web/jweb_class.h"
+#include "media/web/recording_engine.h"
+#include "support/queue_drain.h"
+#include "tessel/kernel/atom.h"
+#include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/command.h"
+#include "tessel/object/dictionary.h"
+#include "tessel/object/object.h"
+#include "tessel/object/object_fromdictionary.h"
+#include "tessel/patcher/accessors.h"
+
+namespace {
+
+using tessel::media::web::jweb_surfacecount;
+using tessel::media::web::RecordingView;
+using tessel::media::web::t_jweb;
+using tessel::media::web::selectBrowserEngine;
+
+bool shownWebOnDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
+class ShownWebView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!shownWebOnDisplay()) GTEST_SKIP() << "no display to show the patcher on";
+        ASSERT_TRUE(selectBrowserEngine("recording"));
+        t_atom a;
+        atom_setobj(&a, dictionary_sprintf("@defrect 40 40 500 400 @title web"));
+        patcher_ = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+        object_free(static_cast<t_object *>(atom_getobj(&a)));
+        ASSERT_NE(patcher_, nullptr);
+        box_ = newobject_sprintf(patcher_, "@tesselclass jweb @rendermode 1 @patching_rect 10 10 300 200");
+        ASSERT_NE(box_, nullptr);
+        web_ = reinterpret_cast<t_jweb *>(box_);
+        object_attr_setsym(box_, gensym("url"), gensym("file:///page.html"));
+        object_method(patcher_, gensym("vis"));
+        tessel::test::drainQueue();
+        view_ = jpatcher_get_firstview(patcher_);
+        ASSERT_NE(view_, nullptr);
+        ASSERT_EQ(jweb_surfacecount(web_), 1) << "one surface for the one view";
+        ASSERT_FALSE(RecordingView::views().empty()) << "the page loads once the box is shown";
+    }
+    void TearDown() override {
+        if (patcher_) object_free(patcher_);
+        selectBrowserEngine("none");
+    }
+    juce::Component *surfaceTheViewHolds() {
+        juce::Component *c = nullptr;
+        object_method(view_, gensym("getcontainedcomponent"), box_, &c);
+        return c;
+    }
+    void lock(bool locked) {
+        object_method(view_, gensym("setlocked"), reinterpret_cast<void *>(intptr_t(locked ? 1 : 0)));
+        tessel::test::drainQueue();
+        object_method(box_, gensym("paint"), view_); // what the view's next drawing asks of the box
+    }
+    RecordingView &engineView() { return *RecordingView::views().back(); }
+
+    t_object *patcher_ = nullptr, *box_ = nullptr, *view_ = nullptr;
+    t_jweb *web_ = nullptr;
+};
+
+TEST_F(ShownWebView, TheViewHoldsTheBoxsSurfaceWhichShowsOnlyWhileLocked) {
+    juce::Component *surface = surfaceTheViewHolds();
+    ASSERT_NE(surface, nullptr) << "the view answers the component the box handed it";
+    juce::Component *none = surface;
+    object_method(view_, gensym("getcontainedcomponent"), patcher_, &none);
+    EXPECT_EQ(none, nullptr) << "no component for what is not a box of the view";
+
+    lock(false);
+    EXPECT_FALSE(surface->isVisible()) << "an unlocked view shows the box's placeholder";
+    lock(true);
+    EXPECT_TRUE(surface->isVisible());
+    lock(false);
+    EXPECT_FALSE(surface->isVisible());
+
+    object_method(patcher_, gensym("wclose"));
+    tessel::test::drainQueue();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    tessel::test::drainQueue();
+    ASSERT_EQ(jpatcher_get_firstview(patcher_), nullptr);
+    EXPECT_EQ(jweb_surfacecount(web_), 0) << "the surface goes with its view";
+    EXPECT_EQ(web_->findview, nullptr);
+}
+
+TEST_F(ShownWebView, TheFindBarsTextIsWhatThePageIsSearchedFor) {
+    lock(true);
+    ASSERT_EQ(web_->findview, view_);
+    object_handlecommand(view_, gensym("find"), nullptr, nullptr, nullptr); // Edit > Find
+    ASSERT_EQ(object_method(view_, gensym("find_active")), reinterpret_cast<void *>(1)) << "the bar serves the page";
+    object_method(view_, gensym("setfindtext"), "word");
+    object_method(box_, gensym("findtextchanged")); // what the bar says to the box it serves as the text changes
+    object_method(box_, gensym("findreturnkeypressed"));
+    std::vector<std::string> finds;
+    for (const std::string &line : engineView().log())
+        if (line.rfind("find ", 0) == 0) finds.push_back(line);
+    EXPECT_EQ(finds, (std::vector<std::string>{"find word forward new", "find word forward next"}));
+}
+
+} // namespace
