@@ -2,8 +2,9 @@
 # The object explorer's list of classes by category, as a user reaches it:
 # Window ▸ Object Explorer on an unlocked patcher, then the "View as List"
 # button of the explorer's toolbar. The list shows the "Basic" category's
-# header over its classes, and the header's triangle closes the category.
-# Pictures of each step go to the log folder.
+# header over its classes, the header's triangle closes the category, and a
+# class dragged onto the patcher's canvas makes its box there. Pictures of
+# each step go to the log folder.
 # usage: explorer_list_window.sh TesselRT PATCHER LOGDIR
 set -u
 app="$1" patcher="$2" logs="$3"
@@ -117,6 +118,42 @@ closed() {
 }
 waitfor 3 closed || fail "the header's triangle did not close the category"
 grep -q "No such object\|no such object" "$out" && fail "the list asked for a class it cannot make"
+
+# Opened again, its first class dragged onto the patcher's canvas (the
+# patcher moved beside the explorer) makes an object box of that class,
+# which the saved patcher holds.
+xdotool mousemove --sync --window "$explorer" 8 $((header + 5)) click 1
+sleep 1
+xdotool windowmove --sync "$window" 620 60 2>/dev/null
+sleep 1
+xdotool mousemove --sync --window "$explorer" 60 "$row" mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove --sync --window "$explorer" $((60 + step * 4)) $((row + step * 3))
+  sleep 0.05
+done
+eval "$(xdotool getwindowgeometry --shell "$window")"
+for step in 1 2 3 4 5; do
+  xdotool mousemove --sync $((X + 150 + step * 10)) $((Y + 200 + step * 5))
+  sleep 0.1
+done
+xdotool mouseup 1
+sleep 1
+texts() {
+  python3 -c 'import json,sys
+print(" | ".join(b["box"].get("text", "") for b in json.load(open(sys.argv[1]))["patcher"]["boxes"]))' "$work/insert.tesselpat" 2>/dev/null
+}
+holds_box() { texts | grep -q '!='; }
+# The new box is being typed into: a click on the empty canvas ends that,
+# then the patcher is saved; a loaded machine may take the window's focus
+# late.
+for _ in 1 2 3; do
+  xdotool mousemove --sync --window "$window" 40 400 click 1
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+s
+  waitfor 6 holds_box && break
+done
+holds_box || fail "the saved patcher holds no box of the dragged class: $(texts)"
+shot "$window" dropped
 
 echo "pictures: $logs"
 kill -TERM "$pid"
