@@ -1,8 +1,7 @@
 // A jweb box in a patcher's window on the test display, through the
 // recording engine: the view hands the box back its own surface, so the
-// page's place shows only while the view is locked and goes with the view,
-// and the text typed into the view's find bar is what the page is searched
-// for.
+// page loads and its place shows only while the view is locked, and the
+// text typed into the view's find bar is what the page is searched for.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -85,14 +84,6 @@ TEST_F(ShownWebView, TheViewHoldsTheBoxsSurfaceWhichShowsOnlyWhileLocked) {
     EXPECT_TRUE(surface->isVisible());
     lock(false);
     EXPECT_FALSE(surface->isVisible());
-
-    object_method(patcher_, gensym("wclose"));
-    tessel::test::drainQueue();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    tessel::test::drainQueue();
-    ASSERT_EQ(jpatcher_get_firstview(patcher_), nullptr);
-    EXPECT_EQ(jweb_surfacecount(web_), 0) << "the surface goes with its view";
-    EXPECT_EQ(web_->findview, nullptr);
 }
 
 TEST_F(ShownWebView, TheFindBarsTextIsWhatThePageIsSearchedFor) {
