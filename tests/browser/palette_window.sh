@@ -37,8 +37,14 @@ shot() {
 }
 
 # The door: Window ▸ Palette, whose key is Ctrl+Shift+P.
-xdotool key ctrl+shift+p
-waitfor 10 titled '^Palette$' || fail "Ctrl+Shift+P opened no window titled \"Palette\""
+# A loaded machine may give the patcher's window the focus late: the key is
+# pressed again until the palette shows.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers ctrl+shift+p
+  waitfor 10 titled '^Palette$' && break
+done
+titled '^Palette$' || fail "Ctrl+Shift+P opened no window titled \"Palette\""
 palette=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Palette$' | head -1)
 sleep 1
 shot "$palette" opened
