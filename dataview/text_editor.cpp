@@ -598,7 +598,10 @@ t_max_err setFontnamePref(t_object *, t_object *, t_atom_long ac, t_atom *av) {
     else if (ac > 0 && av && atom_gettype(av) == ATOMTYPE_OBJ && atom_getobj(av) &&
              object_classname(atom_getobj(av)) == gensym("string"))
         if (auto *text = static_cast<const char *>(object_method(atom_getobj(av), gensym("getptr")))) name = gensym(text);
-    fontDefaults().name = usableTypeface(name);
+    // Kept as the user gave it, so the preference file keeps a typeface
+    // another machine has; an editor shows a missing one in the monospaced
+    // typeface when it applies its font.
+    if (name->s_name[0]) fontDefaults().name = name;
     return KERNEL_ERR_NONE;
 }
 

@@ -14,6 +14,7 @@
 #include "support/console_capture.h"
 #include "support/temp_folder.h"
 #include "support/text_editors.h"
+#include "tessel/app/preferences.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
@@ -103,6 +104,20 @@ protected:
     }
     std::vector<t_object *> made_;
 };
+
+// The preference file writes the editor's font back as it read it, also a
+// typeface this system lacks (the default's is one), so a second run reads
+// and writes the same file.
+TEST_F(TextEditor, TheFontPreferenceKeepsATypefaceThisSystemLacks) {
+    t_symbol *before = preferences_getsym("jed_fontname");
+    for (const char *name : {"A Typeface No System Has", "Lucida Grande"}) {
+        ASSERT_EQ(preferences_setsym("jed_fontname", S(name)), KERNEL_ERR_NONE);
+        EXPECT_STREQ(preferences_getsym("jed_fontname")->s_name, name);
+    }
+    preferences_setsym("jed_fontname", S(""));
+    EXPECT_STREQ(preferences_getsym("jed_fontname")->s_name, "Lucida Grande") << "an empty name changes nothing";
+    preferences_setsym("jed_fontname", before);
+}
 
 TEST_F(TextEditor, SyntaxFollowsTheFileNamesExtensionWithItsLetterCase) {
     const struct {
