@@ -122,15 +122,26 @@ foreach(_archive ${TESSEL_LAYER_ARCHIVES})
   endif()
   add_library(${_target} STATIC ${_src})
   tessel_batch_toolkit_sources(${_target} PLAIN_BATCHES ${TESSEL_CORE_PLAIN_BATCHES})
+  # In the sanitizer tree the windows and views that no fuzz target reaches
+  # compile unoptimised: code generation is most of their instrumented
+  # compile, and -O0 halves it, while their tests spend their time in the
+  # toolkit and the display rather than in this code.
+  set(_optimisation "")
+  if(TESSEL_SANITIZE AND _archive IN_LIST TESSEL_SANITIZE_UNOPTIMISED_LAYERS)
+    target_compile_options(${_target} PRIVATE -O0)
+    set(_optimisation "_unoptimised")
+  endif()
   # The standard headers most core sources include, parsed once for the
   # whole core instead of in every source, where they took about two fifths
   # of its compile time. Every archive compiles with the same flags and
-  # definitions, so the lowest one's header serves the rest.
-  if(NOT TESSEL_LAYER_TARGETS)
+  # definitions, so the lowest one's header serves the rest (the lowest
+  # unoptimised one's the other unoptimised archives: a header is only taken
+  # by a compile at its own optimisation).
+  if(NOT DEFINED _core_precompiled_owner${_optimisation})
     target_precompile_headers(${_target} PRIVATE ${_core_precompiled_headers})
-    set(_core_precompiled_owner ${_target})
+    set(_core_precompiled_owner${_optimisation} ${_target})
   else()
-    target_precompile_headers(${_target} REUSE_FROM ${_core_precompiled_owner})
+    target_precompile_headers(${_target} REUSE_FROM ${_core_precompiled_owner${_optimisation}})
   endif()
   set_target_properties(${_target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON

@@ -6,6 +6,10 @@ if(TESSEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(TESSEL_SANITIZED=1)
+  # The layers of windows and views, which no fuzz target's input reaches,
+  # compile at -O0 in this tree (cmake/TesselCore.cmake); empty: all at -O1.
+  set(TESSEL_SANITIZE_UNOPTIMISED_LAYERS "patcherview;dataview;browser;projects;colour;appwindows" CACHE STRING
+      "Core layers (cmake/layers.txt) the sanitizer tree compiles at -O0")
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Built by clang, the tree also carries the fuzzer's coverage, and the
     # fuzz targets link the very core the tests run: one instrumented

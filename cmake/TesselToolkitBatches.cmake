@@ -1,8 +1,9 @@
 # A source that sees the toolkit's headers, directly or through one of ours,
 # spends nine tenths of its compile time parsing them (about six seconds
-# each). Such sources are compiled in batches of a few from one folder, so
-# the headers are parsed once a batch; the toolkit's precompiled header loads
-# as slowly as it parses. Every other source is compiled on its own.
+# each). Such sources are compiled in batches of up to twelve from one
+# folder, so the headers are parsed once a batch (twelve parse them about a
+# third faster than six did); the toolkit's precompiled header loads as
+# slowly as it parses.
 
 # Reads a file's quoted includes, resolved against its own folder, the
 # source root and the public include folder. Sets <out_includes> to the
@@ -74,14 +75,16 @@ function(_tessel_toolkit_headers out)
   set(${out} "${_toolkit_headers}" PARENT_SCOPE)
 endfunction()
 
-# Puts the target's toolkit sources into batches of up to six per folder.
+# Puts the target's toolkit sources into batches of up to
+# TESSEL_TOOLKIT_BATCH_SIZE per folder (TOOLKIT_BATCH_SIZE <n> for one
+# target).
 # With PLAIN_BATCHES <n>, every other source of a folder goes into one of n
 # batches of that folder too, chosen by a hash of its file name alone: a
 # file added to a folder joins one batch and leaves every other batch as it
 # was. The file-local names (anonymous namespaces, statics) of a folder's
 # sources must then differ from one another.
 function(tessel_batch_toolkit_sources target)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "PLAIN_BATCHES" "")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "PLAIN_BATCHES;TOOLKIT_BATCH_SIZE" "")
   # Found once per configure and shared by every target that asks.
   get_property(_scanned GLOBAL PROPERTY TESSEL_TOOLKIT_HEADERS SET)
   if(NOT _scanned)
@@ -90,11 +93,15 @@ function(tessel_batch_toolkit_sources target)
   endif()
   get_property(_found GLOBAL PROPERTY TESSEL_TOOLKIT_HEADERS)
   get_target_property(_sources ${target} SOURCES)
-  set(_batch_size 6)
+  set(_batch_size ${TESSEL_TOOLKIT_BATCH_SIZE})
+  if(_arg_TOOLKIT_BATCH_SIZE)
+    set(_batch_size ${_arg_TOOLKIT_BATCH_SIZE})
+  endif()
   foreach(_src ${_sources})
     if(NOT _src MATCHES "\\.cpp$")
       continue()
     endif()
+    get_filename_component(_src "${_src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     _tessel_read_includes("${_src}" _includes _toolkit)
     if(NOT _toolkit)
       foreach(_inc ${_includes})

@@ -11,6 +11,7 @@
 // A whole box is drawn from a picture of its own (uikit/item_image_cache.h)
 // that survives the translations a move is shown with.
 #include "patcherview/box_component.h"
+#include "patcherview/answering_method.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,14 +48,6 @@ namespace tessel::patcherview {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// A method the object answers, a method that only answers false counting
-// as none.
-method answeringMethod(t_object *o, const char *selector) {
-    if (!o || !object::isLiveObject(o)) return nullptr;
-    method m = object_getmethod(o, gensym(selector));
-    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
-}
 
 // The same for the notices whose objects may be corrupt: that is posted.
 method checkedMethod(t_object *o, const char *selector) {

@@ -12,6 +12,7 @@
 #include "graphics/keyboard.h"
 #include "kernel/toolkit_text.h"
 #include "object/liveness.h"
+#include "patcherview/answering_method.h"
 #include "patcherview/box_component.h"
 #include "patcherview/patcher_component.h"
 #include "patcherview/textfield_component.h"
@@ -40,12 +41,6 @@ std::vector<juce::KeyPress> &heldKeys() {
 
 // The screen position a delta drag measures from.
 juce::Point<int> deltaOrigin;
-
-method answering(t_object *o, const char *selector) {
-    if (!o || !object::isLiveObject(o)) return nullptr;
-    method m = object_getmethod(o, gensym(selector));
-    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
-}
 
 void endMouseGesture() {
     if (t_usergesture *g = usergesture_current(); g && usergesture_kind(g) == USERGESTURE_MOUSE) usergesture_end();
@@ -108,7 +103,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
     const bool locked = canvas_.isLocked();
     bool claim = false;
     int hintKind = 0, hintIndex = 0;
-    if (!locked && !canvas_.hasNewPatchlines() && answering(box_, "wantsunlockedinteraction")) {
+    if (!locked && !canvas_.hasNewPatchlines() && answeringMethod(box_, "wantsunlockedinteraction")) {
         if (sendMouseToObject(e, gensym("wantsunlockedinteraction")) != 0 && self) {
             const juce::Point<double> c = getZoom()->componentToCanvas(*this, e.position);
             int index = 0;
@@ -130,7 +125,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
     if (!self) return;
     if (locked) {
         if (e.mods.isRightButtonDown() && (!e.mods.isAltDown() || !preferences_getlong("helpinlockedpatchers")))
-            if (answering(box_, "boxcontextmenu") && sendMouseToObject(e, gensym("boxcontextmenu")) != 0) return;
+            if (answeringMethod(box_, "boxcontextmenu") && sendMouseToObject(e, gensym("boxcontextmenu")) != 0) return;
         if (!self) return;
     } else {
         if (textfield_ && !hostsView()) {
@@ -176,7 +171,7 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
     const t_pt delta{double(now.x - deltaOrigin.x), double(now.y - deltaOrigin.y)};
     deltaOrigin = now;
     juce::Component::SafePointer<BoxComponent> self(this);
-    if (method m = answering(box_, "mousedragdelta"))
+    if (method m = answeringMethod(box_, "mousedragdelta"))
         reinterpret_cast<MouseMethod>(m)(box_, view(), delta, modifierBitsOf(e.mods));
     if (!self) return;
     // The pointer never reaches a screen edge: near one it jumps back to the
@@ -198,7 +193,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
     if (mouseForwardTarget_) {
         mouseForwardTarget_->mouseUp(e.getEventRelativeTo(mouseForwardTarget_));
         if (!self) return;
-        method keep = answering(box_, "unlockedinteraction_continuousfocus");
+        method keep = answeringMethod(box_, "unlockedinteraction_continuousfocus");
         if (!(keep && reinterpret_cast<intptr_t>(reinterpret_cast<void *(*)(t_object *)>(keep)(box_)) != 0)) {
             mouseForwardTarget_ = nullptr;
             object_attr_setlong(view(), gensym("unlockedinteraction"), 0);
@@ -239,13 +234,13 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
     using Wheel = t_atom_long (*)(t_object *, t_object *, t_pt, long, double, double);
     using Direct = t_atom_long (*)(t_object *, t_object *, const juce::MouseEvent *, double, double);
     if (canvas_.isLocked()) {
-        if (method m = answering(box_, "mousewheel")) {
+        if (method m = answeringMethod(box_, "mousewheel")) {
             reinterpret_cast<Wheel>(m)(box_, view(), point, modifiers, wheel.deltaX, wheel.deltaY);
             return;
         }
-    } else if (!canvas_.hasNewPatchlines() && answering(box_, "wantsunlockedinteraction") &&
+    } else if (!canvas_.hasNewPatchlines() && answeringMethod(box_, "wantsunlockedinteraction") &&
                sendMouseToObject(e, gensym("wantsunlockedinteraction")) != 0) {
-        if (method m = answering(box_, "mousewheeldirect")) {
+        if (method m = answeringMethod(box_, "mousewheeldirect")) {
             reinterpret_cast<Direct>(m)(box_, view(), &e, wheel.deltaX, wheel.deltaY);
             return;
         }
@@ -310,7 +305,7 @@ void BoxComponent::focusGainedHandling() {
         repaint();
         return;
     }
-    if (method m = answering(box_, "focusgained")) reinterpret_cast<void (*)(t_object *, t_object *)>(m)(box_, view());
+    if (method m = answeringMethod(box_, "focusgained")) reinterpret_cast<void (*)(t_object *, t_object *)>(m)(box_, view());
     hasFocus_ = true;
     if (textfield_ && !hostsView()) {
         t_object *field = jbox_get_textfield(box_);
@@ -330,7 +325,7 @@ void BoxComponent::focusLostHandling() {
     repaint();
     if (hasFocus_) {
         hasFocus_ = false;
-        if (method m = answering(box_, "focuslost")) reinterpret_cast<void (*)(t_object *, t_object *)>(m)(box_, view());
+        if (method m = answeringMethod(box_, "focuslost")) reinterpret_cast<void (*)(t_object *, t_object *)>(m)(box_, view());
     }
 }
 
@@ -415,7 +410,7 @@ bool BoxComponent::hasTextSelection() const {
 void BoxComponent::textChanged(const juce::String &text) {
     juce::Component::SafePointer<BoxComponent> self(this);
     // A box takes its new text as a symbol.
-    if (method m = answering(box_, "settext"))
+    if (method m = answeringMethod(box_, "settext"))
         reinterpret_cast<void (*)(t_object *, t_symbol *)>(m)(box_, gensym(text.toRawUTF8()));
     if (!self) return;
     t_object *field = jbox_get_textfield(box_);

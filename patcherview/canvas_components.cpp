@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "object/liveness.h"
+#include "patcherview/answering_method.h"
 #include "patcherview/box_component.h"
 #include "patcherview/canvas_overlays.h"
 #include "patcherview/patcher_component.h"
@@ -21,12 +22,6 @@
 namespace tessel::patcherview {
 
 namespace {
-
-method answering(t_object *o, const char *selector) {
-    if (!o || !object::isLiveObject(o)) return nullptr;
-    method m = object_getmethod(o, gensym(selector));
-    return m == reinterpret_cast<method>(method_false) ? nullptr : m;
-}
 
 // Fades out a component that is about to go (the proxy stays on screen
 // for the fade; the component itself may be deleted at once).
@@ -51,12 +46,12 @@ void PatcherComponent::addBoxComponent(t_object *box) {
     if (!c->isVisible()) boxSelection.deselect(c);
     c->updateZoomedBounds();
     if (view_) {
-        if (method m = answering(box, "newpatcherview"))
+        if (method m = answeringMethod(box, "newpatcherview"))
             reinterpret_cast<void (*)(t_object *, t_object *)>(m)(box, view_);
-        else if (method n = answering(box, "internalnewpatcherview"))
+        else if (method n = answeringMethod(box, "internalnewpatcherview"))
             reinterpret_cast<void (*)(t_object *, t_object *)>(n)(box, view_);
         if (!getBoxComponent(box)) return; // the box went meanwhile
-        if (method v = answering(box, "patcherview_vis"))
+        if (method v = answeringMethod(box, "patcherview_vis"))
             reinterpret_cast<void (*)(t_object *, t_object *)>(v)(box, view_);
     }
     setRelayoutPending();
