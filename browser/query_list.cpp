@@ -144,28 +144,6 @@ juce::String QueryList::getDragDescription(void *item, const juce::SparseSet<int
     return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
-// ---- the component ----
-
-QueryListComponent::QueryListComponent(t_querylist *owner)
-    : model_(std::make_unique<QueryList>(&owner->box.b_ob)),
-      list_(std::make_unique<uikit::HierarchicalListBox>(model_.get())) {
-    list_->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    list_->setRowHeight(QueryList::kRowHeight);
-    addAndMakeVisible(*list_);
-}
-
-QueryListComponent::~QueryListComponent() {
-    list_.reset();
-    model_.reset();
-}
-
-void QueryListComponent::resized() { list_->setBounds(getLocalBounds()); }
-
-void QueryListComponent::refresh() {
-    list_->updateContent();
-    list_->repaint();
-}
-
 // ---- the box ----
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/model_list_component.h"
 #include "browser/reference_entries.h"
 #include "tessel/box/jbox.h"
 #include "uikit/hierarchical_list_box.h"
@@ -77,17 +78,9 @@ private:
     t_object *owner_;
 };
 
-class QueryListComponent : public juce::Component {
+class QueryListComponent : public ModelListComponent<QueryList> {
 public:
-    explicit QueryListComponent(t_querylist *owner);
-    ~QueryListComponent() override;
-    void resized() override;
-    uikit::HierarchicalListBox &list() { return *list_; }
-    void refresh();
-
-private:
-    std::unique_ptr<QueryList> model_;
-    std::unique_ptr<uikit::HierarchicalListBox> list_;
+    explicit QueryListComponent(t_querylist *owner) : ModelListComponent(&owner->box.b_ob) {}
 };
 
 void querykind_initclass();

@@ -132,28 +132,6 @@ juce::String refbar::getDragDescription(void *item, const juce::SparseSet<int> &
     return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
-// ---- the component ----
-
-refbarComponent::refbarComponent(t_refbar *owner)
-    : model_(std::make_unique<refbar>(&owner->box.b_ob)),
-      list_(std::make_unique<uikit::HierarchicalListBox>(model_.get())) {
-    list_->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    list_->setRowHeight(refbar::kRowHeight);
-    addAndMakeVisible(*list_);
-}
-
-refbarComponent::~refbarComponent() {
-    list_.reset();
-    model_.reset();
-}
-
-void refbarComponent::resized() { list_->setBounds(getLocalBounds()); }
-
-void refbarComponent::refresh() {
-    list_->updateContent();
-    list_->repaint();
-}
-
 // ---- the box ----
 
 namespace {

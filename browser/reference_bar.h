@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/model_list_component.h"
 #include "browser/reference_entries.h"
 #include "tessel/box/jbox.h"
 #include "uikit/hierarchical_list_box.h"
@@ -67,18 +68,9 @@ private:
     t_object *owner_;
 };
 
-class refbarComponent : public juce::Component {
+class refbarComponent : public ModelListComponent<refbar> {
 public:
-    explicit refbarComponent(t_refbar *owner);
-    ~refbarComponent() override;
-    void resized() override;
-    uikit::HierarchicalListBox &list() { return *list_; }
-    // The list's rows made again from the box's sections.
-    void refresh();
-
-private:
-    std::unique_ptr<refbar> model_;
-    std::unique_ptr<uikit::HierarchicalListBox> list_;
+    explicit refbarComponent(t_refbar *owner) : ModelListComponent(&owner->box.b_ob) {}
 };
 
 void refbar_initclass();
