@@ -385,6 +385,22 @@ t_max_err getParamModMode(t_param_hub *h, t_atom_long index, int32_t *mode) {
     return KERNEL_ERR_NONE;
 }
 
+t_max_err getParamModRange(t_param_hub *h, t_atom_long index, float *lo, float *hi) {
+    t_param_object *p = slot(h, index);
+    if (!p || !lo || !hi) return KERNEL_ERR_GENERIC;
+    *lo = float(p->parameter_modmin);
+    *hi = float(p->parameter_modmax);
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err getParamDefault(t_param_hub *h, t_atom_long index, float *value, int32_t *has) {
+    t_param_object *p = slot(h, index);
+    if (!p || !value || !has) return KERNEL_ERR_GENERIC;
+    *value = float(parameter_curve_invert(p, p->parameter_liveval));
+    *has = 1;
+    return KERNEL_ERR_NONE;
+}
+
 t_max_err getParamCurrentValue(t_param_hub *h, t_atom_long index, double *value) {
     t_param_object *p = slot(h, index);
     if (!p || !value) return KERNEL_ERR_GENERIC;
@@ -468,6 +484,24 @@ t_max_err getParamValueByName(t_param_hub *h, t_symbol *name, double *value) {
     t_param_object *p = named(h, name);
     if (!p || !value) return KERNEL_ERR_GENERIC;
     *value = parameter_curve_apply(p, p->parameter_liveval);
+    return KERNEL_ERR_NONE;
+}
+
+// Six atoms: "min", the low end, "max", the high end, "units", the custom
+// units. Into the caller's array when it holds six, else a new block.
+t_max_err getParamInfoByName(t_param_hub *h, t_symbol *name, t_atom_long *argc, t_atom **argv) {
+    t_param_object *p = named(h, name);
+    if (!p || !argc || !argv) return KERNEL_ERR_GENERIC;
+    char alloc = 0;
+    if (atom_alloc_array(6, argc, argv, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+    t_atom *av = *argv;
+    atom_setsym(av, gensym("min"));
+    atom_setfloat(av + 1, effectiveLow(p));
+    atom_setsym(av + 2, gensym("max"));
+    atom_setfloat(av + 3, effectiveHigh(p));
+    atom_setsym(av + 4, gensym("units"));
+    atom_setsym(av + 5, p->parameter_units ? p->parameter_units : psym().empty);
+    *argc = 6;
     return KERNEL_ERR_NONE;
 }
 
@@ -719,6 +753,8 @@ void param_hub_initclass() {
         {M(getParamType), "getparamtype"},
         {M(getParamValueRange), "getparamvaluerange"},
         {M(getParamModMode), "getparammodmode"},
+        {M(getParamModRange), "getparammodrange"},
+        {M(getParamDefault), "getparamdefault"},
         {M(getParamCurrentValue), "getparamcurrentvalue"},
         {M(getParamValueString), "getparamvaluestring"},
         {M(getStringParamValue), "getstringparamvalue"},
@@ -731,6 +767,7 @@ void param_hub_initclass() {
         {M(getNamedParameter), "getnamedparameter"},
         {M(setParamValueByName), "setparamvaluebyname"},
         {M(getParamValueByName), "getparamvaluebyname"},
+        {M(getParamInfoByName), "getparaminfobyname"},
         {M(deviceState), "devicestate"},
         {M(getDeviceState), "getdevicestate"},
         {M(wantsFocus), "wantsfocus"},

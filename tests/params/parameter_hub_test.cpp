@@ -304,3 +304,50 @@ TEST_F(ParameterHub, AHubWithoutStoredParametersHasNoBlob) {
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(length, 0);
 }
+
+TEST_F(ParameterHub, AHostReadsEachParametersModulationRangeDefaultAndInfo) {
+    t_object *p = make(patcherOf({dial("obj-1", "\"parameter_longname\": \"gain\", \"parameter_order\": 0, \"parameter_mmin\": -70.0, "
+                                                "\"parameter_mmax\": 6.0, \"parameter_modmin\": -2.0, \"parameter_modmax\": 3.0, "
+                                                "\"parameter_unitstyle\": 9, \"parameter_units\": \"clicks\""),
+                                  dial("obj-2", "\"parameter_longname\": \"wave\", \"parameter_order\": 1, \"parameter_type\": 2, "
+                                                "\"parameter_enum\": [\"a\", \"b\", \"c\"]")}));
+    ASSERT_NE(p, nullptr);
+    t_object *hub = hubOf(p);
+    refresh(hub);
+    turnDial(box(p, "obj-1"), -12);
+    float lo = 0, hi = 0;
+    ASSERT_EQ(object_method(hub, gensym("getparammodrange"), reinterpret_cast<void *>(0), &lo, &hi), nullptr);
+    EXPECT_EQ(lo, -2.0f);
+    EXPECT_EQ(hi, 3.0f);
+    float fallback = 0;
+    int32_t has = 0;
+    ASSERT_EQ(object_method(hub, gensym("getparamdefault"), reinterpret_cast<void *>(0), &fallback, &has), nullptr);
+    EXPECT_EQ(has, 1);
+    double current = 0;
+    object_method(hub, gensym("getparamcurrentvalue"), reinterpret_cast<void *>(0), &current);
+    EXPECT_EQ(fallback, float(current));
+    // An index past the table fails and leaves the outputs alone.
+    lo = hi = 99;
+    has = 7;
+    EXPECT_EQ(t_atom_long(object_method(hub, gensym("getparammodrange"), reinterpret_cast<void *>(2), &lo, &hi)), -1);
+    EXPECT_EQ(t_atom_long(object_method(hub, gensym("getparamdefault"), reinterpret_cast<void *>(-1), &fallback, &has)), -1);
+    EXPECT_EQ(lo, 99.0f);
+    EXPECT_EQ(has, 7);
+    struct Case {
+        const char *name, *info;
+    } const cases[] = {
+        {"gain", "min -70 max 6 units clicks"},
+        {"wave", "min 0 max 2 units "},
+    };
+    for (const Case &c : cases) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(object_method(hub, gensym("getparaminfobyname"), gensym(c.name), &ac, &av), nullptr) << c.name;
+        EXPECT_EQ(textOf(ac, av), c.info) << c.name;
+        sysmem_freeptr(av);
+    }
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    EXPECT_EQ(t_atom_long(object_method(hub, gensym("getparaminfobyname"), gensym("nothing"), &ac, &av)), -1);
+    EXPECT_EQ(av, nullptr);
+}
