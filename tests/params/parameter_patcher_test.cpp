@@ -102,3 +102,18 @@ TEST_F(ParameterPatcher, AnUndoneDeletionTakesOverTheStaleParameterItLeft) {
     EXPECT_EQ(get(again, "parameter_index"), "4");
     EXPECT_EQ(get(again, "parameter_mmax"), "9");
 }
+
+TEST_F(ParameterPatcher, AClashingSuffixedNameTakesTheNextFreeSuffixAndANamelessOneItsBoxsName) {
+    auto named = [](const char *id, const char *name) {
+        return dialBox(id, std::string("\"parameter_enable\": 1, \"saved_attribute_attributes\": {\"valueof\": "
+                                       "{\"parameter_longname\": \"") + name + "\"}}");
+    };
+    t_object *p = make(patcherOf({named("obj-1", "gain"), named("obj-2", "gain[1]"), named("obj-3", "gain[1]"),
+                                  dialBox("obj-4", "\"parameter_enable\": 1, \"varname\": \"osc\"")}));
+    ASSERT_NE(p, nullptr);
+    std::set<std::string> names;
+    for (const char *id : {"obj-1", "obj-2", "obj-3"}) names.insert(get(box(p, id), "parameter_longname"));
+    EXPECT_EQ(names, (std::set<std::string>{"gain", "gain[1]", "gain[2]"})) << "the base of gain[1] is gain";
+    EXPECT_EQ(get(box(p, "obj-4"), "parameter_longname"), "osc");
+    EXPECT_EQ(get(box(p, "obj-4"), "parameter_shortname"), "osc") << "an empty short name takes the long one";
+}

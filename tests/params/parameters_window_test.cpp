@@ -12,6 +12,8 @@
 
 #include "dataview/ui/dataview_component.h"
 #include "parameter_support.h"
+#include "patcherview/patcher_component.h"
+#include "patcherview/patcherview_record.h"
 #include "platform/window_manager_atoms.h"
 #include "support/queue_drain.h"
 #include "support/snapshot.h"
@@ -222,6 +224,21 @@ TEST_F(ParametersWindowCells, ToolMenuSetsAndTakesTheInitialValue) {
     turnDial(dial_, 8);
     edit("tool_setvalue", "tool", p, "3");
     EXPECT_EQ(get(dial_, "parameter_initial"), "8") << "Update Initial Value";
+}
+
+TEST_F(ParametersWindowCells, ASelectedRowMarksItsBoxWhereShownAndRevealOpensItsPatcher) {
+    t_object *p = showDial("\"parameter_longname\": \"amp\"");
+    ASSERT_NE(p, nullptr);
+    t_object *patcher = jbox_get_patcher(dial_);
+    object_method(viewer(), gensym("selectedrow"), p);
+    EXPECT_EQ(jpatcher_get_firstview(patcher), nullptr) << "selecting a row opens nothing";
+    edit("tool_setvalue", "tool", p, "0");
+    auto *shown = tessel::patcherview::asView(jpatcher_get_firstview(patcher));
+    ASSERT_NE(shown, nullptr) << "Reveal in Patcher opens the dial's patcher";
+    if (!shown->component) GTEST_SKIP() << "no canvas without a display to show it on";
+    EXPECT_EQ(shown->component->tingeCount(), 1u) << "and marks the dial there";
+    object_method(viewer(), gensym("selectedrow"), p);
+    EXPECT_EQ(shown->component->tingeCount(), 2u) << "a selected row marks its box in the open view";
 }
 
 TEST_F(ParametersWindowCells, GreyCellsForFixedSettingsBlueForLinkedNames) {
