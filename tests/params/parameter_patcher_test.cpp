@@ -117,3 +117,27 @@ TEST_F(ParameterPatcher, AClashingSuffixedNameTakesTheNextFreeSuffixAndANameless
     EXPECT_EQ(get(box(p, "obj-4"), "parameter_longname"), "osc");
     EXPECT_EQ(get(box(p, "obj-4"), "parameter_shortname"), "osc") << "an empty short name takes the long one";
 }
+
+TEST_F(ParameterPatcher, TheSavedParametersEntryGivesEachBoxItsNamesAndOrderAtLoad) {
+    const std::string gain = "\"parameter_enable\": 1, \"saved_attribute_attributes\": {\"valueof\": "
+                             "{\"parameter_longname\": \"gain\", \"parameter_shortname\": \"g\"}}";
+    t_object *p = make(patcherOf({dialBox("obj-1", gain), dialBox("obj-2", gain)}));
+    ASSERT_NE(p, nullptr);
+    set(box(p, "obj-2"), "parameter_order", "3");
+    const std::string json = writtenJson(p);
+    EXPECT_NE(json.find("\"parameters\""), std::string::npos) << json;
+    t_object *again = make(json);
+    ASSERT_NE(again, nullptr);
+    for (const char *id : {"obj-1", "obj-2"}) {
+        EXPECT_EQ(get(box(again, id), "parameter_longname"), get(box(p, id), "parameter_longname")) << id;
+        EXPECT_EQ(get(box(again, id), "parameter_order"), get(box(p, id), "parameter_order")) << id;
+    }
+    // The entry wins over the names the box itself holds.
+    std::string edited = patcherOf({dialBox("obj-1", gain)});
+    edited.insert(edited.size() - 2, ", \"parameters\": {\"obj-1\": [\"level\", \"lv\", 4]}");
+    t_object *named = make(edited);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(get(box(named, "obj-1"), "parameter_longname"), "level");
+    EXPECT_EQ(get(box(named, "obj-1"), "parameter_shortname"), "lv");
+    EXPECT_EQ(get(box(named, "obj-1"), "parameter_order"), "4");
+}
