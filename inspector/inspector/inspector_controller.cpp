@@ -331,9 +331,10 @@ void *checkselectionMethod(t_inspectorcontroller *x, t_atom_long force) {
     return nullptr;
 }
 
-void *performsearch(t_inspectorcontroller *x, t_symbol *text) {
+// The toolbar's search field calls this directly with its text.
+void *performsearch(t_inspectorcontroller *x, const char *text) {
     if (t_inspector *box = boxOf(x)) {
-        inspector_setsearch(box, text);
+        inspector_setsearch(box, gensym(text ? text : ""));
         inspector_selectview(box, x->view_number);
     }
     return nullptr;
@@ -362,6 +363,11 @@ t_atom_long matchinspectees(t_inspectorcontroller *x, t_atom_long count, t_atom 
 }
 
 void *getfontview(t_inspectorcontroller *x) { return x->target; }
+
+void *updatelookandfeel(t_inspectorcontroller *x) {
+    inspector_updatelookandfeel(x->tabbar, x->search);
+    return nullptr;
+}
 void *getview(t_inspectorcontroller *x) { return x->view; }
 
 void *patcherviewInvis(t_inspectorcontroller *x) {
@@ -660,12 +666,13 @@ void inspectorcontroller_initclass() {
                            nullptr, 0);
     class_addmethod(c, fn(controllerNotify), "notify", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(checkselectionMethod), "checkselection", ATOMTYPE_LONG, 0);
-    class_addmethod(c, fn(performsearch), "performsearch", ATOMTYPE_SYM, 0);
+    class_addmethod(c, fn(performsearch), "performsearch", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getcommontabname), "getcommontabname", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getcommontabfiltermethod), "getcommontabfiltermethod", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(matchinspectees), "matchinspectees", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getfontview), "getfontview", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getview), "getview", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(updatelookandfeel), "updatelookandfeel", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(toolbarcommandvisible), "toolbarcommandvisible", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(updatecommand), "updatecommand", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(patcherviewInvis), "patcherview_invis", ATOMTYPE_CANT, 0);
@@ -994,6 +1001,13 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *box
         if (box) object_method(tab, sym("setdragcallback"), reinterpret_cast<void *>(&inspector_categorypopup), box);
     }
     return tab;
+}
+
+void inspector_updatelookandfeel(t_object *tabbar, t_object *search) {
+    t_symbol *font = preferences_uifontname();
+    if (!font || !*font->s_name) return;
+    for (t_object *o : {tabbar, search})
+        if (live(o)) object_attr_setsym(o, sym("fontname"), font);
 }
 
 void inspector_layoutwindow(t_object *patcher, t_object *box, t_object *title, t_object *tabbar, t_object *search,

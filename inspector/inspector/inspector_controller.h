@@ -45,6 +45,9 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *box
                                const char *extra);
 void inspector_layoutwindow(t_object *patcher, t_object *box, t_object *title, t_object *tabbar, t_object *search,
                             t_object *line, double height);
+// The tab bar and the search field take the interface font (either may be
+// null).
+void inspector_updatelookandfeel(t_object *tabbar, t_object *search);
 // The interface colour of the name (zero when it is not defined).
 t_jrgba inspector_interfacecolour(const char *name);
 

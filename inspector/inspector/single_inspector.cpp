@@ -310,6 +310,11 @@ void *getfontview(t_singleinspector *x, t_atom *out) {
     return x;
 }
 
+void *updatelookandfeel(t_singleinspector *x) {
+    inspector_updatelookandfeel(x->tabbar, x->search);
+    return nullptr;
+}
+
 void *patcherviewInvis(t_singleinspector *x) {
     t_inspector *box = boxOf(x);
     if (!box || !box->dv || !x->inspectee) return nullptr;
@@ -524,6 +529,7 @@ void singleinspector_initclass() {
     class_addmethod(c, fn(getcommontabfiltermethod), "getcommontabfiltermethod", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(getfontview), "getfontview", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(fontinfochanged), "fontinfochanged", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(updatelookandfeel), "updatelookandfeel", ATOMTYPE_CANT, 0);
     // "fonttarget" (itself), "fontpanel_isclientwindow", "showfontpanel" and
     // "hidefontpanel": the font panel edits this window's font.
     uikit::fontpanel_class_addattributes(c);

@@ -1,7 +1,8 @@
 // The inspector window on a display: the patcher view's "dialog" command
 // opens it on the selected box, and the window's toolbar buttons reach the
 // inspector controller: Revert brings back the value the row had, Add
-// Attribute gives the box an instance attribute.
+// Attribute gives the box an instance attribute, the search field filters
+// the rows.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,6 +70,21 @@ void registerAttrControl() {
     attrControlClass = c;
 }
 
+// The first text editor inside the component (a toolbar's search field).
+juce::TextEditor *textEditorIn(juce::Component &c) {
+    if (auto *editor = dynamic_cast<juce::TextEditor *>(&c)) return editor;
+    for (juce::Component *child : c.getChildren())
+        if (juce::TextEditor *editor = textEditorIn(*child)) return editor;
+    return nullptr;
+}
+
+std::vector<std::string> shownRowNames(t_inspector *x) {
+    std::vector<std::string> names;
+    for (const auto &[name, row] : *x->rows)
+        if (row->shown) names.emplace_back(name->s_name);
+    return names;
+}
+
 class InspectorWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -85,7 +101,10 @@ protected:
                        {"message": "sidebarpatcherinspector", "label": "Inspect Patcher When Nothing Is Selected",
                         "target": "owner"},
                        {"message": "closesidebar", "label": "Close Sidebar", "target": "owner"}],
-          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref", "makeselectedattr"]},
+          "controls": [{"id": "sidebarsearchbarenabler", "label": "Search", "classname": "toolbarsearchbar",
+                        "length": 140, "minlength": 90}],
+          "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref", "makeselectedattr",
+                                                       "sidebarsearchbarenabler"]},
                        {"id": "iw_sidebar", "commands": ["sidebarpatcherinspector", "--", "closesidebar"]}],
           "toolbargroups": [{"id": "inspectorwindow", "toptoolbar": "iw_tools"},
                             {"id": "inspector", "toptoolbar": "iw_sidebar"}]}})");
@@ -195,6 +214,25 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
         gensym("tessel")->s_thing = static_cast<t_object *>(global);
         object_free(recorder);
         EXPECT_EQ(asked, (std::vector<std::string>{"trigger.tesselref.xml", "reference", "fontsize"}));
+    }
+    // The toolbar's search field filters the rows as it is typed in: the
+    // shown rows are those whose name or label holds the text, in either
+    // case; emptied, every row is back.
+    {
+        juce::TextEditor *search = textEditorIn(*top);
+        ASSERT_NE(search, nullptr) << "the toolbar shows a search field";
+        const size_t all = shownRowNames(x).size();
+        search->setText("FONT", true);
+        runFor(50);
+        const std::vector<std::string> found = shownRowNames(x);
+        EXPECT_FALSE(found.empty());
+        EXPECT_LT(found.size(), all);
+        for (const std::string &name : found) EXPECT_NE(name.find("font"), std::string::npos) << name;
+        search->setText("", true);
+        runFor(50);
+        EXPECT_EQ(shownRowNames(x).size(), all);
+        jdataview_selectcell(x->dv, gensym("name"), row); // a new search drops the selection
+        runFor(50);
     }
     // A control for the selected attribute: a box above the inspected one,
     // cabled into it and selected; one undo takes it away again.

@@ -3,7 +3,8 @@
 // names its tabs Basic, Layout, Recent and All, selects its first view
 // through the bar and follows the tab the user picks; the All tab and the
 // name's editing come with the edit-name flag; a single inspector's tabs
-// select views by name ("Color": only the colour rows).
+// select views by name ("Color": only the colour rows); both bars take the
+// interface font when the look changes.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,6 +159,10 @@ TEST_F(InspectorTabs, TheFloatingInspectorSelectsItsViewsThroughItsTabBar) {
     t_object *tabbar = tabBarOf(window);
     ASSERT_NE(tabbar, nullptr) << "a tab bar where the class is there";
     EXPECT_EQ(tabNames(tabbar), (std::vector<std::string>{"Basic", "Layout", "Recent", inspector_alltabname()->s_name}));
+    // A new look of the interface gives the tab bar the interface font.
+    object_attr_setsym(tabbar, gensym("fontname"), gensym("Courier"));
+    object_method(controller, gensym("updatelookandfeel"));
+    EXPECT_EQ(object_attr_getsym(tabbar, gensym("fontname")), preferences_uifontname());
     auto *tabs = reinterpret_cast<Tabs *>(tabbar);
     EXPECT_EQ(tabs->dragowner, reinterpret_cast<t_object *>(x)) << "a drag over a tab asks the inspector for its categories";
     EXPECT_NE(tabs->dragcallback, nullptr);
@@ -226,6 +231,9 @@ TEST_F(InspectorTabs, ASingleInspectorsTabsSelectViewsByName) {
     EXPECT_EQ(tabNames(tabbar), (std::vector<std::string>{"Basic", "Color", "Recent", inspector_alltabname()->s_name}));
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), "int 0") << "a class without a remembered tab starts at Basic";
+    object_attr_setsym(tabbar, gensym("fontname"), gensym("Courier"));
+    object_method(single, gensym("updatelookandfeel"));
+    EXPECT_EQ(object_attr_getsym(tabbar, gensym("fontname")), preferences_uifontname());
     t_inspector *x = inspectorOf(singleInspectorBox(single));
     ASSERT_NE(x, nullptr);
     object_method(tabbar, gensym("symbol"), gensym("Color"));

@@ -283,6 +283,22 @@ TEST(ShippedInterface, TheApplicationWindowsHaveTheirToolbarGroups) {
     }
 }
 
+// Both inspectors search their rows from a field of their toolbar.
+TEST(ShippedInterface, TheInspectorToolbarsHoldASearchField) {
+    for (const char *group : {"inspectorwindow", "inspector"}) {
+        t_toolbargroup *g = toolbargroup_lookup(sym(group));
+        ASSERT_NE(nullptr, g) << group;
+        t_toolbar *bar = g->top ? toolbar_lookup(g->top) : nullptr;
+        ASSERT_NE(nullptr, bar) << group;
+        bool found = false;
+        for (t_atom_long i = 0, n = linklist_getsize(bar->items); i < n; ++i) {
+            auto *item = static_cast<t_toolbaritem *>(linklist_getindex(bar->items, i));
+            found = found || (item->control && item->control->classname == sym("toolbarsearchbar"));
+        }
+        EXPECT_TRUE(found) << group;
+    }
+}
+
 TEST(ShippedInterface, TheListingMenusOfTheApplicationAreShipped) {
     const std::pair<const char *, const char *> listings[] = {
         {"extra", "listextras"}, {"example", "listexamples"}, {"editor", "listeditors"}};
