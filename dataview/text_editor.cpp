@@ -58,6 +58,8 @@ FontDefaults &fontDefaults() {
 
 constexpr t_fourcc kTextType = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
 constexpr t_atom_long kHiddenFlag = 1;
+// The clipboard class's data kinds a paste takes.
+constexpr t_atom_long kPastableText = 1, kPastablePatcher = 4;
 constexpr char kVisible = char(255);
 // The line "selectline" selects up to, as the editor's lines rarely run longer.
 constexpr int kSelectLineEnd = 1000;
@@ -463,9 +465,17 @@ void *findprevCommand(TextEditorObject *x, t_symbol *, void *, void *, void *) {
 }
 
 t_atom_long selectionEnabled(TextEditorObject *x, t_symbol *) { return editorHasFocus(x, true) && hasSelection(x); }
+// The clipboard's kinds of data as its class tells them: plain text, or
+// patcher text (which a paste expands), can be pasted.
 t_atom_long pasteEnabled(TextEditorObject *x, t_symbol *) {
     if (!editorHasFocus(x, false)) return 0;
-    return juce::SystemClipboard::getTextFromClipboard().isNotEmpty() ? 1 : 0;
+    t_symbol *nobox = gensym("nobox"), *name = gensym("clipboard");
+    if (!class_findbyname(nobox, name)) return 0;
+    auto *clipboard = static_cast<t_object *>(object_new(nobox, name));
+    if (!clipboard) return 0;
+    const auto types = t_atom_long(reinterpret_cast<intptr_t>(object_method(clipboard, gensym("datatypes"))));
+    object_free(clipboard);
+    return (types & (kPastableText | kPastablePatcher)) != 0 ? 1 : 0;
 }
 t_atom_long focusEnabled(TextEditorObject *x, t_symbol *) { return editorHasFocus(x, false); }
 t_atom_long alwaysEnabled(TextEditorObject *, t_symbol *) { return 1; }

@@ -125,9 +125,9 @@ t_atom_long jed_saveto(TextEditorObject *x, t_symbol *name, t_pathid path) {
         return -1;
     }
     bool saved = false;
-    using EdSave = t_atom_long (*)(t_object *, t_object *, t_handle, t_atom_long, t_symbol *, t_pathid);
+    using EdSave = t_atom_long (*)(t_object *, t_handle, t_atom_long, t_symbol *, t_pathid);
     method edsave = x->owner ? object_getmethod(x->owner, gensym("edsave")) : nullptr;
-    if (edsave && reinterpret_cast<EdSave>(edsave)(x->owner, x->owner, h, length, name, path) != 0)
+    if (edsave && reinterpret_cast<EdSave>(edsave)(x->owner, h, length, name, path) != 0)
         saved = true;
     else
         saved = writeTextFile(name->s_name, path, h);

@@ -197,3 +197,63 @@ TEST_F(CodeBox, HighlightsAndErrorsReachTheViews) {
 }
 
 } // namespace
+
+namespace {
+
+// What a code box's driving object sees of its component: "compile".
+struct CompileCounter {
+    t_object ob;
+    int compiles;
+};
+t_class *compileCounterClass() {
+    static t_class *k = [] {
+        t_class *c = class_new("codeboxtest_compiles", nullptr, nullptr, int32_t(sizeof(CompileCounter)), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(+[](CompileCounter *o) -> void * {
+                            ++o->compiles;
+                            return nullptr;
+                        }),
+                        "compile", 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    return k;
+}
+
+juce::MouseEvent mouseAt(juce::Component &c, juce::Point<float> at) {
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
+}
+
+} // namespace
+
+// The button at the bottom left: released where it was pressed it asks for
+// a compile, released elsewhere it asks nothing; Ctrl+Return in the code
+// asks too.
+TEST(CodeBoxButton, ACompileIsAskedOnlyWhenThePressEndsOnTheButton) {
+    auto *owner = static_cast<CompileCounter *>(object_alloc(compileCounterClass()));
+    ASSERT_NE(owner, nullptr);
+    {
+        CodeBoxComponent c(&owner->ob);
+        c.setSize(200, 200);
+        const juce::Point<float> button{15, 195}, elsewhere{100, 195};
+        ASSERT_TRUE(c.inButton(button));
+        ASSERT_FALSE(c.inButton(elsewhere));
+        const struct {
+            juce::Point<float> released;
+            int compiles;
+        } cases[] = {{elsewhere, 0}, {button, 1}};
+        for (const auto &k : cases) {
+            owner->compiles = 0;
+            c.mouseDown(mouseAt(c, button));
+            c.mouseUp(mouseAt(c, k.released));
+            EXPECT_EQ(owner->compiles, k.compiles) << k.released.toString();
+        }
+        owner->compiles = 0;
+        c.editor().codeEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0));
+        EXPECT_EQ(owner->compiles, 1) << "Ctrl+Return";
+    }
+    object_free(owner);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -37,14 +38,18 @@ struct Owner {
     t_object ob;
     int saves;
     const char *status;
+    char saved[64]; // what "edsave" was given, cut to fit
+    t_symbol *savedName;
 };
 t_class *ownerClass() {
     static t_class *c = [] {
         t_class *k = class_new("jedtestowner", reinterpret_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
                                int32_t(sizeof(Owner)), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(+[](Owner *o, t_object *, t_handle, t_atom_long, t_symbol *,
+        class_addmethod(k, reinterpret_cast<method>(+[](Owner *o, t_handle text, t_atom_long length, t_symbol *name,
                                                         t_pathid) -> t_atom_long {
                             ++o->saves;
+                            std::snprintf(o->saved, sizeof o->saved, "%.*s", int(length), *text);
+                            o->savedName = name;
                             return 1;
                         }),
                         "edsave", ATOMTYPE_CANT, 0);
@@ -194,6 +199,8 @@ TEST_F(TextEditor, AnOwnerThatSavesTheTextGetsItAndNoFileIsWritten) {
     type(e, "text");
     ASSERT_EQ(saveto(e, "owned.txt", folderId(dir)), 0);
     EXPECT_EQ(owner->saves, 1);
+    EXPECT_STREQ(owner->saved, "text") << "the owner is given the text and its length";
+    EXPECT_EQ(owner->savedName, S("owned.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "owned.txt"));
     EXPECT_EQ(object_attr_getlong(e, S("dirty")), 0);
     EXPECT_EQ(object_attr_getsym(e, S("title")), S("owned.txt"));
@@ -411,3 +418,102 @@ TEST_F(TextEditor, ARebuildForANewSyntaxKeepsTheTextAndTheErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// An owner of a bare code editor that counts what the editor's keys send
+// it; the run listener counts Ctrl+Return.
+struct KeyOwner {
+    t_object ob;
+    int pastes, findDones;
+    void *pastedEditor;
+};
+t_class *keyOwnerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("jedtestkeyowner", reinterpret_cast<method>(+[]() -> void * { return nullptr; }),
+                               nullptr, int32_t(sizeof(KeyOwner)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](KeyOwner *o, t_symbol *, t_atom_long ac, t_atom *av) -> void * {
+                            ++o->pastes;
+                            o->pastedEditor = ac == 1 && atom_gettype(av) == ATOMTYPE_OBJ ? atom_getobj(av) : nullptr;
+                            return nullptr;
+                        }),
+                        "paste", ATOMTYPE_GIMME, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](KeyOwner *o) -> void * {
+                            ++o->findDones;
+                            return nullptr;
+                        }),
+                        "finddoneclicked", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+struct RunCounter : tessel::dataview::JedCodeEditorComponent::JedListener {
+    std::vector<int> *order;
+    int id;
+    RunCounter(std::vector<int> *o, int i) : order(o), id(i) {}
+    void runRequested() override { order->push_back(id); }
+};
+
+const juce::KeyPress kCtrlV('v', juce::ModifierKeys::ctrlModifier, 0);
+
+} // namespace
+
+TEST(JedCodeEditorKeys, PasteGoesToTheOwnerEvenReadOnlyEscapeEndsTheFindAndCtrlReturnRunsLastListenerFirst) {
+    auto *owner = static_cast<KeyOwner *>(object_alloc(keyOwnerClass()));
+    ASSERT_NE(owner, nullptr);
+    {
+        JedTextEditor editor(&owner->ob);
+        auto &code = editor.codeEditor();
+        editor.setText("kept", true);
+        const struct {
+            juce::KeyPress key;
+            bool readOnly;
+        } pastes[] = {{kCtrlV, false},
+                      {juce::KeyPress(juce::KeyPress::insertKey, juce::ModifierKeys::shiftModifier, 0), false},
+                      {kCtrlV, true}};
+        int expected = 0;
+        for (const auto &p : pastes) {
+            code.setReadOnly(p.readOnly);
+            EXPECT_TRUE(code.keyPressed(p.key));
+            EXPECT_EQ(owner->pastes, ++expected) << p.key.getTextDescription();
+            EXPECT_EQ(owner->pastedEditor, static_cast<void *>(static_cast<juce::Component *>(&code)));
+        }
+        EXPECT_EQ(editor.getText(), "kept") << "the keys themselves insert nothing";
+
+        code.setReadOnly(false);
+        code.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        EXPECT_EQ(owner->findDones, 1);
+
+        std::vector<int> order;
+        RunCounter first(&order, 1), second(&order, 2);
+        code.addJedListener(&first);
+        code.addJedListener(&second);
+        code.addJedListener(&first); // already there: once only
+        EXPECT_TRUE(code.keyPressed(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0)));
+        EXPECT_EQ(order, (std::vector<int>{2, 1}));
+        EXPECT_EQ(editor.getText(), "kept") << "Ctrl+Return inserts no line";
+        code.removeJedListener(&first);
+        code.removeJedListener(&second);
+    }
+    object_free(owner);
+
+    // No owner: the key is told about and consumed.
+    JedTextEditor orphan(nullptr);
+    tessel::test::ConsoleCapture console;
+    EXPECT_TRUE(orphan.codeEditor().keyPressed(kCtrlV));
+    EXPECT_TRUE(console.mentions("method paste called on invalid object"));
+}
+
+// Through the window's own doors: Escape in the code editor hides the find
+// bar "find" showed, and the editor takes the top again.
+TEST_F(TextEditor, EscapeInTheEditorHidesTheFindBar) {
+    t_object *e = make();
+    frameOf(e).setSize(400, 300);
+    command(e, "find");
+    ASSERT_TRUE(frameOf(e).findBar()->isVisible());
+    press(e, juce::KeyPress(juce::KeyPress::escapeKey));
+    EXPECT_FALSE(frameOf(e).findBar()->isVisible());
+    EXPECT_EQ(editorOf(e).annotations().getY(), 0);
+}
