@@ -11,6 +11,7 @@
 
 #include "dataview/codebox_component.h"
 #include "dataview/text_editor.h"
+#include "support/mouse_events.h"
 #include "tessel/files/loading.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -19,6 +20,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/object/registry.h"
 #include "tessel/patcher/accessors.h"
 
 namespace {
@@ -77,6 +79,8 @@ protected:
         v->presentation = 0;
         v->zoomfactor = 1;
         v->shown = &shown_;
+        // Patcher views are registered, so the box can attach to them.
+        object_register(gensym("nobox"), symbol_unique(), v);
         views_.push_back(v);
         object_method(box_, gensym("newpatcherview"), v);
         return v;
@@ -163,8 +167,13 @@ TEST_F(CodeBox, InsideASidebarTheEditorIsReadOnlyEvenUnlocked) {
     EXPECT_FALSE(component(0)->editor().codeEditor().isReadOnly());
     EXPECT_TRUE(component(1)->editor().codeEditor().isReadOnly()) << "a locked view";
     object_attr_setlong(box_, gensym("insidebar"), 1);
-    view(false);
+    CodeBoxView *inSidebar = view(false);
     EXPECT_TRUE(component(2)->editor().codeEditor().isReadOnly());
+    // The view's lock decides from then on.
+    object_attr_setlong(inSidebar, gensym("locked"), 1);
+    EXPECT_TRUE(component(2)->editor().codeEditor().isReadOnly());
+    object_attr_setlong(inSidebar, gensym("locked"), 0);
+    EXPECT_FALSE(component(2)->editor().codeEditor().isReadOnly()) << "read-only only while locked";
 }
 
 TEST_F(CodeBox, HighlightsAndErrorsReachTheViews) {
@@ -219,13 +228,6 @@ t_class *compileCounterClass() {
     return k;
 }
 
-juce::MouseEvent mouseAt(juce::Component &c, juce::Point<float> at) {
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, {},
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &c, &c, now, at, now, 1, false);
-}
 
 } // namespace
 
@@ -247,8 +249,8 @@ TEST(CodeBoxButton, ACompileIsAskedOnlyWhenThePressEndsOnTheButton) {
         } cases[] = {{elsewhere, 0}, {button, 1}};
         for (const auto &k : cases) {
             owner->compiles = 0;
-            c.mouseDown(mouseAt(c, button));
-            c.mouseUp(mouseAt(c, k.released));
+            c.mouseDown(tessel::test::mouseEventAt(c, button));
+            c.mouseUp(tessel::test::mouseEventAt(c, k.released));
             EXPECT_EQ(owner->compiles, k.compiles) << k.released.toString();
         }
         owner->compiles = 0;

@@ -13,6 +13,7 @@
 #include "dataview/text_editor.h"
 #include "dataview/text_editor_internal.h"
 #include "support/console_capture.h"
+#include "support/mouse_events.h"
 #include "support/temp_folder.h"
 #include "support/text_editors.h"
 #include "tessel/app/preferences.h"
@@ -516,4 +517,51 @@ TEST_F(TextEditor, EscapeInTheEditorHidesTheFindBar) {
     press(e, juce::KeyPress(juce::KeyPress::escapeKey));
     EXPECT_FALSE(frameOf(e).findBar()->isVisible());
     EXPECT_EQ(editorOf(e).annotations().getY(), 0);
+}
+
+// The status line follows the pointer over the code and the caret a click
+// leaves; a long error takes the whole line and is a link all along it.
+TEST_F(TextEditor, TheStatusLineTellsThePointersLineUntilItLeavesAndTheCaretsAfterAClick) {
+    auto *owner = static_cast<Owner *>(object_alloc(ownerClass()));
+    ASSERT_NE(owner, nullptr);
+    owner->status = nullptr;
+    t_object *e = make(&owner->ob);
+    frameOf(e).setSize(400, 300);
+    setText(e, "one\ntwo\nthree\nfour");
+    auto &code = editorOf(e).codeEditor();
+    auto *status = frameOf(e).statusLine();
+    const float lineHeight = float(code.getLineHeight());
+    EXPECT_EQ(status->lineText(), "Insertion Point Line: 1");
+    status->mouseMove(tessel::test::mouseEventAt(code, {20.0f, lineHeight * 1.5f}));
+    EXPECT_EQ(status->lineText(), "Cursor Line: 2   Insertion Point Line: 1");
+    code.moveCaretTo(juce::CodeDocument::Position(code.getDocument(), 2, 1), false);
+    status->mouseUp(tessel::test::mouseEventAt(code, {20.0f, lineHeight * 2.5f}));
+    EXPECT_EQ(status->caretLine(), 2);
+    status->mouseExit(tessel::test::mouseEventAt(code, {-5.0f, -5.0f}));
+    EXPECT_EQ(status->lineText(), "Insertion Point Line: 3") << "the pointer's part goes, the caret's stays";
+
+    owner->status = "Error at line 4: this message runs on far longer than half of the status line's width";
+    EXPECT_TRUE(status->isOverErrorLink(10)) << "the whole width";
+    status->mouseMove(tessel::test::mouseEventAt(*status, {10.0f, 10.0f}));
+    EXPECT_TRUE(status->linkHovered());
+    status->mouseUp(tessel::test::mouseEventAt(*status, {10.0f, 10.0f}));
+    EXPECT_EQ(selection(e), "four");
+    status->mouseExit(tessel::test::mouseEventAt(*status, {10.0f, -5.0f}));
+    EXPECT_FALSE(status->linkHovered());
+    object_free(e);
+    made_.clear();
+    object_free(owner);
+}
+
+TEST_F(TextEditor, ClickingTheBadgeClosesAndOpensItsMessage) {
+    t_object *e = make();
+    setText(e, "a\nb");
+    auto &stack = editorOf(e).annotations();
+    stack.setSize(400, 200);
+    auto &a = stack.addAnnotation("bad", 1, -1);
+    ASSERT_TRUE(a.badge().isOpen());
+    a.badge().mouseUp(tessel::test::mouseEventAt(a.badge(), {2.0f, 2.0f}));
+    EXPECT_FALSE(a.badge().isOpen());
+    a.badge().mouseUp(tessel::test::mouseEventAt(a.badge(), {2.0f, 2.0f}));
+    EXPECT_TRUE(a.badge().isOpen());
 }
