@@ -565,3 +565,62 @@ TEST_F(TextEditor, ClickingTheBadgeClosesAndOpensItsMessage) {
     a.badge().mouseUp(tessel::test::mouseEventAt(a.badge(), {2.0f, 2.0f}));
     EXPECT_TRUE(a.badge().isOpen());
 }
+
+namespace {
+
+// An owner that answers "selectall" with the atom it is given to answer.
+struct CommandOwner {
+    t_object ob;
+    t_atom answer;
+    int asked;
+};
+t_class *commandOwnerClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("jedtestcommandowner", reinterpret_cast<method>(+[]() -> void * { return nullptr; }),
+                               nullptr, int32_t(sizeof(CommandOwner)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](CommandOwner *o, t_symbol *, int64_t, t_atom *, t_atom *rv) -> t_max_err {
+                            ++o->asked;
+                            if (rv) *rv = o->answer;
+                            return KERNEL_ERR_NONE;
+                        }),
+                        "selectall", ATOMTYPE_GIMMEBACK, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+} // namespace
+
+// A command goes to the owner first: a non-zero answer takes it over, a
+// zero one (a float truncated, a symbol that is no number) lets the
+// editor's own run.
+TEST_F(TextEditor, AnOwnerTakesOverACommandOnlyWithANonZeroAnswer) {
+    t_atom one, fraction, word, numeral;
+    atom_setlong(&one, 1);
+    atom_setfloat(&fraction, 0.75);
+    atom_setsym(&word, S("soon"));
+    atom_setsym(&numeral, S("2"));
+    const struct {
+        t_atom answer;
+        bool editorRuns;
+        const char *posted;
+    } cases[] = {{one, false, nullptr}, {fraction, true, nullptr}, {word, true, "soon: bad number"}, {numeral, false, nullptr}};
+    for (const auto &c : cases) {
+        auto *owner = static_cast<CommandOwner *>(object_alloc(commandOwnerClass()));
+        ASSERT_NE(owner, nullptr);
+        owner->answer = c.answer;
+        t_object *e = make(&owner->ob);
+        setText(e, "all of it");
+        tessel::test::ConsoleCapture console;
+        command(e, "selectall");
+        EXPECT_EQ(owner->asked, 1);
+        EXPECT_EQ(selection(e), c.editorRuns ? "all of it" : "") << atom_gettype(&c.answer);
+        if (c.posted) {
+            EXPECT_TRUE(console.mentions(c.posted));
+        }
+        object_free(e);
+        made_.clear();
+        object_free(owner);
+    }
+}
