@@ -40,7 +40,9 @@ protected:
 } // namespace
 
 TEST_F(PatcherSnapshots, ASnapshotOfTheParametersIsRestoredAndOutlivesASaveAndAReload) {
-    t_object *dial = dialWith("\"parameter_longname\": \"gain\"");
+    // No speed limit: a limited change reaches the hub on a scheduler clock,
+    // which the queue drained here does not wait for.
+    t_object *dial = dialWith("\"parameter_longname\": \"gain\", \"parameter_speedlim\": 0.0");
     ASSERT_NE(dial, nullptr);
     t_object *p = jbox_get_patcher(dial);
     turnDial(dial, 0.25);
