@@ -1,7 +1,9 @@
 // "textbutton": a button showing a text. Its colours follow the pointer: the
 // "over" colours while the pointer is over it, the "on" colours while it is
-// pressed. A press tells the objects attached to it ("mousedown"); a release
-// over the button sends a bang from its outlet.
+// pressed. A press tells the objects attached to it ("mousedown"), and so
+// does the release ("mouseup"); a release over the button sends a bang from
+// its outlet. In toggle mode ("mode" 1) a release over it flips its "state",
+// and while on it shows "texton" in its "on" colours.
 #include "help_box.h"
 
 namespace {
@@ -12,7 +14,8 @@ struct TextButton {
     t_symbol *text;
     t_jrgba textcolor, textovercolor, textoncolor;
     t_jrgba bgcolor, bgovercolor, bgoncolor, bgoveroncolor, bordercolor;
-    t_atom_long underline, fontlink;
+    t_symbol *texton;
+    t_atom_long underline, fontlink, mode, state, border;
     double spacing_x, spacing_y;
     char over, pressed;
 };
@@ -23,6 +26,8 @@ void *buttonNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     return helpbox::newBox<TextButton>(buttonClass, JBOX_DRAWFIRSTIN | JBOX_GROWBOTH, argc, argv, [](TextButton *x) {
         x->out = outlet_new(x, nullptr);
         x->text = gensym("");
+        x->texton = gensym("");
+        x->border = 1;
         jrgba_set(&x->textcolor, 0, 0, 0, 1);
         jrgba_set(&x->textovercolor, 0.2, 0.2, 0.2, 1);
         jrgba_set(&x->textoncolor, 0, 0, 0, 1);
@@ -42,18 +47,20 @@ void buttonPaint(TextButton *x, t_object *view) {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     if (!g) return;
     const t_rect r = helpbox::localBounds(&x->b, view);
-    const t_jrgba &bg = x->pressed ? (x->over ? x->bgoveroncolor : x->bgoncolor) : x->over ? x->bgovercolor : x->bgcolor;
+    const bool on = x->pressed || (x->mode == 1 && x->state);
+    const t_jrgba &bg = on ? (x->over ? x->bgoveroncolor : x->bgoncolor) : x->over ? x->bgovercolor : x->bgcolor;
     helpbox::fillRect(g, r, bg);
-    helpbox::frameRect(g, r, 1, x->bordercolor);
-    if (!x->text || !*x->text->s_name) return;
+    helpbox::frameRect(g, r, double(x->border), x->bordercolor);
+    t_symbol *text = x->mode == 1 && x->state && x->texton && *x->texton->s_name ? x->texton : x->text;
+    if (!text || !*text->s_name) return;
     t_jfont *font = helpbox::boxFont(&x->b);
     if (!font) return;
     if (x->underline) jfont_set_underline(font, 1);
     if (t_jtextlayout *layout = jtextlayout_create()) {
-        jtextlayout_set(layout, x->text->s_name, font, x->spacing_x, x->spacing_y, r.width - 2 * x->spacing_x,
+        jtextlayout_set(layout, text->s_name, font, x->spacing_x, x->spacing_y, r.width - 2 * x->spacing_x,
                         r.height - 2 * x->spacing_y, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED,
                         JGRAPHICS_TEXTLAYOUT_NOWRAP | JGRAPHICS_TEXTLAYOUT_USEELLIPSIS);
-        const t_jrgba &colour = x->pressed ? x->textoncolor : x->over ? x->textovercolor : x->textcolor;
+        const t_jrgba &colour = on ? x->textoncolor : x->over ? x->textovercolor : x->textcolor;
         jtextlayout_settextcolor(layout, &colour);
         jtextlayout_draw(layout, g);
         jtextlayout_destroy(layout);
@@ -81,8 +88,11 @@ void buttonMousedrag(TextButton *x, t_object *view, t_pt pt, long) {
 
 void buttonMouseup(TextButton *x, t_object *view, t_pt pt, long) {
     x->pressed = 0;
+    const bool over = inside(x, view, pt);
+    if (over && x->mode == 1) x->state = !x->state;
     jbox_redraw(&x->b);
-    if (inside(x, view, pt)) outlet_bang(x->out);
+    if (over) outlet_bang(x->out);
+    object_notify(x, gensym("mouseup"), nullptr);
 }
 
 void buttonMouseenter(TextButton *x, t_object *, t_pt, long) {
@@ -113,6 +123,12 @@ extern "C" TESSEL_API void ext_main(void *) {
     class_addmethod(c, reinterpret_cast<method>(buttonBang), "bang", 0);
     class_addattr(c, attr_offset_new("text", gensym("symbol"), 0, nullptr, nullptr, int32_t(offsetof(TextButton, text))));
     helpbox::savedAndPainted(c, "text");
+    class_addattr(c, attr_offset_new("texton", gensym("symbol"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(TextButton, texton))));
+    helpbox::savedAndPainted(c, "texton");
+    helpbox::longAttribute(c, "mode", offsetof(TextButton, mode), "Mode");
+    helpbox::longAttribute(c, "state", offsetof(TextButton, state), "State");
+    helpbox::longAttribute(c, "border", offsetof(TextButton, border), "Border");
     // The button draws its own text, so its text colour is its own (the
     // font attributes' one is a text field's).
     helpbox::colourAttribute(c, "textcolor", offsetof(TextButton, textcolor), "Text Color");

@@ -149,4 +149,50 @@ TEST_F(HelpBoxes, APressOnAButtonTellsTheObjectsAttachedToIt) {
     object_free(listener);
 }
 
+// The object explorer's category buttons and search field.
+TEST_F(HelpBoxes, AToggleButtonFlipsItsStateOnReleaseAndASearchFieldTellsEachText) {
+    t_object *toggle = make("@tesselclass textbutton @patching_rect 0 0 80 20 @mode 1 @border 0 @text All @texton All");
+    t_object *plain = make("@tesselclass textbutton @patching_rect 0 30 80 20 @text Open");
+    t_object *search = make("@tesselclass searchentry @patching_rect 0 60 120 20 @deboss 1 @indent 3 @emptytext Filter");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(search, nullptr) << "the search field plug-in is found by its class name";
+    EXPECT_EQ(object_attr_getsym(toggle, gensym("texton")), gensym("All"));
+    EXPECT_EQ(object_attr_getlong(toggle, gensym("border")), 0);
+    auto *listener = static_cast<t_object *>(object_alloc(listenerClass()));
+    for (t_object *box : {toggle, plain, search})
+        ASSERT_EQ(object_attach_byptr_register(listener, box, gensym("box")), KERNEL_ERR_NONE);
+    using Mouse = void (*)(t_object *, t_object *, t_pt, long);
+    auto release = [](t_object *box, double x, double y) {
+        reinterpret_cast<Mouse>(object_method_direct_getmethod(box, gensym("mouseup")))(box, nullptr, t_pt{x, y}, 0);
+    };
+    struct Case {
+        t_object *box;
+        double x, y;
+        t_atom_long state;
+    } cases[] = {
+        {toggle, 5, 5, 1},   // released over it: on
+        {toggle, 500, 5, 1}, // released outside: unchanged
+        {toggle, 5, 5, 0},   // over it again: off
+        {plain, 5, 5, 0},    // a plain button keeps no state
+    };
+    for (const Case &c : cases) {
+        heard.clear();
+        release(c.box, c.x, c.y);
+        EXPECT_EQ(object_attr_getlong(c.box, gensym("state")), c.state) << c.x;
+        EXPECT_EQ(heard, std::vector<std::string>{"mouseup"}) << "every release is told";
+    }
+
+    heard.clear();
+    object_method(search, gensym("settext"), gensym("pri"));
+    EXPECT_EQ(fieldText(search), "pri");
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "searchtext"), heard.end());
+    t_object *field = jbox_get_textfield(search);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(textfield_get_emptytext(field), gensym("Filter"));
+    EXPECT_EQ(textfield_get_editonclick(field), 1) << "a click edits it in a locked patcher";
+    for (t_object *box : {toggle, plain, search}) object_detach_byptr(listener, box);
+    object_free(listener);
+}
+
 } // namespace
