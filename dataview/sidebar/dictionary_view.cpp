@@ -274,8 +274,7 @@ t_max_err windowNotify(t_dvwindow *x, t_symbol *, t_symbol *msg, void *sender, v
         object_detach_byptr(x, x->patcher);
         x->patcher = x->view = x->viewer = nullptr;
     } else if (msg == gensym("attr_modified") && sender && sender == x->view) {
-        t_symbol *name = nullptr;
-        if (data) object_method(data, gensym("getname"), &name);
+        auto *name = data ? static_cast<t_symbol *>(object_method(data, gensym("getname"))) : nullptr;
         t_rect r{};
         if (name == gensym("rect") && object_attr_get_rect(x->view, gensym("rect"), &r) == KERNEL_ERR_NONE) {
             dictWindowRect[0] = r.x, dictWindowRect[1] = r.y, dictWindowRect[2] = r.width, dictWindowRect[3] = r.height;

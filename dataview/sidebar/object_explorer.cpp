@@ -2,9 +2,13 @@
 // hands the list, what its boxes notify, its commands and preferences.
 #include "dataview/sidebar/object_explorer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "files/plugin_loading.h"
@@ -12,11 +16,17 @@
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
 #include "tessel/box/jbox.h"
+#include "dataview/sidebar/object_data_source.h"
+#include "tessel/files/fileformat.h"
+#include "tessel/files/locatefile.h"
+#include "tessel/files/path.h"
+#include "tessel/graphics/popupmenu.h"
 #include "tessel/dataview/clue.h"
 #include "tessel/graphics/conversions.h"
 #include "tessel/graphics/desktop.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
@@ -137,6 +147,22 @@ t_object *makePatcher() {
     return patcher;
 }
 
+// The patcher's window is sent the words as a "window" message.
+void windowMessage(t_object *patcher, std::initializer_list<const char *> words) {
+    t_atom av[8];
+    int16_t ac = 0;
+    for (const char *w : words) {
+        if (ac == 8) break;
+        char *end = nullptr;
+        const long n = std::strtol(w, &end, 10);
+        if (end && *end == 0 && end != w)
+            atom_setlong(av + ac++, n);
+        else
+            atom_setsym(av + ac++, gensym(w));
+    }
+    object_method_typed(patcher, esym("window"), ac, av, nullptr);
+}
+
 void makeBoxes(t_explorer *x) {
     t_object *p = x->patcher;
     char attrs[512];
@@ -169,6 +195,8 @@ void makeBoxes(t_explorer *x) {
     for (t_object *b : x->buttons) attach(x, b);
 }
 
+void describe(t_explorer *x, t_symbol *name, t_symbol *role);
+
 void setViewMode(t_explorer *x, t_atom_long mode, double scroll) {
     if (mode != x->viewMode && x->listBox) {
         object_detach_byptr(x, x->listBox);
@@ -189,28 +217,103 @@ void setViewMode(t_explorer *x, t_atom_long mode, double scroll) {
         object_attach_byptr_register(x, x->listBox, esym("box"));
         explorer_layout(x);
         object_attr_setfloat(x->listBox, esym("scrollpos"), scroll);
+        describe(x, nullptr, nullptr);
     }
     x->viewMode = mode;
     prefTab = mode;
 }
 
-void describe(t_explorer *x, t_symbol *name) {
+constexpr t_fourcc fourcc(const char (&c)[5]) {
+    return (t_fourcc(uint8_t(c[0])) << 24) | (t_fourcc(uint8_t(c[1])) << 16) | (t_fourcc(uint8_t(c[2])) << 8) |
+           t_fourcc(uint8_t(c[3]));
+}
+
+// The description box hears its links' clicks through the explorer and
+// knows the "o" and "m" elements; a box without those parts is left as it is.
+void prepareDescription(t_explorer *x) {
     t_object *d = x->descriptionBox;
-    if (!d) return;
+    if (x->descriptionReady || !d) return;
+    x->descriptionReady = 1;
+    if (object_attr_get(d, esym("listener"))) object_attr_setobj(d, esym("listener"), &x->ob);
+    if (object_attr_get(d, esym("listenermessage"))) object_attr_setsym(d, esym("listenermessage"), esym("linkaction"));
+    if (!zgetfn(d, esym("define_element"))) return;
+    for (const char *element : {"o \"object %s\" 1 0 0 1", "m \"message %s\" 0 0 1 0"}) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (atom_setparse(&ac, &av, element) == KERNEL_ERR_NONE && av)
+            object_method_typed(d, esym("define_element"), ac, av, nullptr);
+        sysmem_freeptr(av);
+    }
+}
+
+// The digest the object data keeps for "newobj" under "Basic", or null.
+t_symbol *newobjDigest() {
+    if (!objectDataSource().filter) return nullptr;
+    auto onlyNewobj = +[](void *, t_symbol *name, t_symbol *, t_atom_long) -> t_atom_long {
+        return name == gensym("newobj") ? 1 : 0;
+    };
+    for (const ObjectDataCategory &c : objectDataSource().filter(onlyNewobj, nullptr, 0, 0, nullptr))
+        if (c.name == gensym("Basic"))
+            for (const ObjectDataItem &i : c.items)
+                if (i.name == gensym("newobj") && i.digest && *i.digest->s_name) return i.digest;
+    return nullptr;
+}
+
+// The description of the file-type row whose suffix the file name ends in.
+std::string kindOfFile(const char *file) {
+    const char *dot = std::strrchr(file, '.');
+    if (!dot) return {};
+    t_symbol *suffix = gensym(dot);
+    const t_fourcc type = fileformat_typeforsuffixsym(suffix);
+    if (!type) return {};
+    t_symbol *suffixes[FILEFORMAT_MAX_SUFFIXES] = {}, *descriptions[FILEFORMAT_MAX_SUFFIXES] = {};
+    const int32_t n = fileformat_suffixesfortype(type, suffixes, descriptions);
+    for (int32_t i = 0; i < n && i < FILEFORMAT_MAX_SUFFIXES; ++i)
+        if (suffixes[i] == suffix && descriptions[i]) return descriptions[i]->s_name;
+    return {};
+}
+
+void describe(t_explorer *x, t_symbol *name, t_symbol *role) {
+    t_object *d = x->descriptionBox;
+    if (!d) {
+        object_warn(&x->ob, "method %s called on invalid object", "set");
+        return;
+    }
     object_method(d, esym("set"));
-    char text[1024];
+    prepareDescription(x);
+    std::string text;
+    char line[MAX_PATH_CHARS * 2 + 256];
     if (!name) {
         t_symbol *head = nullptr, *body = nullptr;
         if (jclue_lookup(esym("explorer"), esym("default"), &head, &body) && head && body)
-            std::snprintf(text, sizeof text, "<b>%s</b><br /><br />%s", head->s_name, body->s_name);
+            std::snprintf(line, sizeof line, "<b>%s</b><br /><br />%s", head->s_name, body->s_name);
         else
-            std::snprintf(text, sizeof text, "<b>object explorer</b>");
+            std::snprintf(line, sizeof line, "<b>object explorer</b>");
+        text = line;
+    } else if (role == esym("object") && name == esym("newobj")) {
+        if (t_symbol *digest = newobjDigest())
+            std::snprintf(line, sizeof line, "<b>%s</b><br /><br />%s", name->s_name, digest->s_name);
+        else
+            std::snprintf(line, sizeof line, "<b>%s</b><br /><br />", name->s_name);
+        text = line;
     } else {
-        std::snprintf(text, sizeof text, "<b>%s</b><br /><br />", name->s_name);
+        static const t_fourcc types[] = {fourcc("JSON"), fourcc("tsxb"), fourcc("TEXT"), fourcc("KytX"), fourcc("tPrj"),
+                                         fourcc("tZip"), fourcc("tLsn"), fourcc("tPak"), fourcc("atsd")};
+        char file[MAX_PATH_CHARS] = {};
+        std::snprintf(file, sizeof file, "%s", name->s_name);
+        t_pathid path = 0;
+        t_fourcc type = 0;
+        char full[MAX_PATH_CHARS] = {};
+        if (locatefile_extended(file, &path, &type, types, int16_t(std::size(types))) == 0 &&
+            path_topathname(path, file, full) == 0) {
+            std::snprintf(line, sizeof line, "<b>%s</b><br /><br />%s:%s<br />%s:%s", name->s_name, tr("Kind"),
+                          kindOfFile(file).c_str(), tr("Location"), full);
+        } else {
+            std::snprintf(line, sizeof line, "<b>%s</b><br /><br />", name->s_name);
+        }
+        text = line;
     }
-    t_atom a;
-    atom_setsym(&a, gensym(text));
-    object_method_typed(d, esym("prepend2"), 1, &a, nullptr);
+    object_method(d, esym("prepend2"), text.c_str());
 }
 
 void closeLater(t_explorer *x) {
@@ -250,14 +353,14 @@ t_max_err explorerNotify(t_explorer *x, t_symbol *, t_symbol *msg, void *sender,
         return KERNEL_ERR_NONE;
     }
     if (msg == esym("attr_modified")) {
-        t_symbol *name = nullptr;
-        if (data) object_method(data, esym("getname"), &name);
+        // The attribute answers its name.
+        auto *name = data ? static_cast<t_symbol *>(object_method(data, esym("getname"))) : nullptr;
         if (sender == x->view && name == esym("rect")) {
             t_rect r = viewRect(x);
             windowRect[0] = r.x, windowRect[1] = r.y, windowRect[2] = r.width, windowRect[3] = r.height;
             explorer_layout(x);
         } else if (sender == x->listBox && name == esym("selectedname")) {
-            describe(x, selectedName(x));
+            describe(x, selectedName(x), object_attr_getsym(x->listBox, esym("dragrole")));
         }
         return KERNEL_ERR_NONE;
     }
@@ -276,6 +379,8 @@ t_max_err explorerNotify(t_explorer *x, t_symbol *, t_symbol *msg, void *sender,
                       0, nullptr);
             explorer_filter(x);
         }
+    } else if (msg == esym("mousedown") && sender && sender == x->menuButton) {
+        explorer_categorymenu(x);
     } else if (msg == esym("action") && data == esym("makeone")) {
         makeOne(x);
     } else if (msg == esym("dragobjectcreated")) {
@@ -294,7 +399,9 @@ t_max_err explorerNotify(t_explorer *x, t_symbol *, t_symbol *msg, void *sender,
 bool canMakeOne(t_explorer *x) {
     if (!selectedName(x)) return false;
     t_object *view = explorer_targetview(x);
-    return view && object_attr_getlong(view, esym("locked")) == 0;
+    if (!view || object_attr_getlong(view, esym("locked")) != 0) return false;
+    t_object *patcher = patcherview_get_patcher(view);
+    return patcher && !jpatcher_get_noedit(patcher);
 }
 
 void makeOne(t_explorer *x) {
@@ -525,12 +632,19 @@ void definePreferences() {
 
 t_object *explorer_show(t_explorer *x, t_atom_long inSidebar) {
     if (!x) return nullptr;
+    auto frontWindow = [x] {
+        return x->global ? static_cast<t_object *>(object_attr_getobj(x->global, esym("activewindow"))) : nullptr;
+    };
     if (!x->patcher) {
         x->patcher = makePatcher();
         if (!x->patcher) return nullptr;
         object_register(esym("nobox"), symbol_unique(), x->patcher);
         object_attach_byptr_register(x, x->patcher, esym("nobox"));
         makeBoxes(x);
+        // A floating window leaves the patcher window the user works in the
+        // one its objects go to.
+        windowMessage(x->patcher, {"flags", "float"});
+        windowMessage(x->patcher, {"exec"});
         t_object *front = nullptr;
         if (inSidebar) {
             t_atom av[2];
@@ -538,8 +652,11 @@ t_object *explorer_show(t_explorer *x, t_atom_long inSidebar) {
             atom_setsym(av + 1, gensym(""));
             object_new_typed(esym("nobox"), esym("patcherview"), 2, av);
         } else {
-            front = x->global ? static_cast<t_object *>(object_attr_getobj(x->global, esym("activewindow"))) : nullptr;
+            front = frontWindow();
+            windowMessage(x->patcher, {"constraincontent", "300", "280", "3000", "3000"});
+            if (prefMoveBelowTarget) explorer_placebelowtarget(x);
             object_method(x->patcher, esym("vis"));
+            if (front) object_method(front, esym("bringtofront"));
         }
         t_atom_long mode = x->viewMode;
         x->viewMode = 0;
@@ -552,15 +669,39 @@ t_object *explorer_show(t_explorer *x, t_atom_long inSidebar) {
         explorer_layout(x);
         explorer_applycategories(x);
         explorer_filter(x);
-        describe(x, nullptr);
-        if (front) object_method(front, esym("bringtofront"));
     } else if (!inSidebar) {
-        t_object *front =
-            x->global ? static_cast<t_object *>(object_attr_getobj(x->global, esym("activewindow"))) : nullptr;
+        t_object *front = frontWindow();
+        if (prefMoveBelowTarget) explorer_placebelowtarget(x);
         object_method(x->patcher, esym("vis"));
         if (front) object_method(front, esym("bringtofront"));
     }
     return x->view;
+}
+
+void explorer_placebelowtarget(t_explorer *x) {
+    if (x->ownerPatcherView || !x->targetView || x->targetX == 0 || x->targetY == 0) return;
+    using ToScreen = void *(*)(t_object *, double, double, int32_t *, int32_t *);
+    auto toScreen = reinterpret_cast<ToScreen>(object_method_direct_getmethod(x->targetView, esym("canvastoscreen")));
+    if (!toScreen) return;
+    int32_t sx = 0, sy = 0;
+    toScreen(x->targetView, x->targetX, x->targetY, &sx, &sy);
+    t_object *sized = x->view ? x->view : x->patcher;
+    t_rect r{0, 0, 0, 0};
+    if (!sized || object_attr_get_rect(sized, esym("rect"), &r) != KERNEL_ERR_NONE) return;
+    t_rect display{0, 0, 0, 0};
+    jmonitor_getdisplayrect_forpoint(0, t_pt{double(sx), double(sy)}, &display);
+    const double dl = display.x, dt = display.y, db = display.y + display.height;
+    const double px = std::max(double(sx) - r.width * 0.5, dl + 10);
+    double py, h = r.height;
+    if (db > sy + h + 40) {
+        py = sy + 40;
+    } else if (sy - (h + 50) > dt) {
+        py = sy - (h + 50);
+    } else {
+        py = sy + 40;
+        h = db - 10 - py;
+    }
+    object_attr_set_rect_values(sized, esym("rect"), px, py, r.width, h);
 }
 
 void explorer_layout(t_explorer *x) {
@@ -684,6 +825,44 @@ void explorer_insertincenter(t_explorer *x, t_symbol *name) {
         ac = 4;
     }
     object_method_typed(view, esym("insertincenter"), ac, av, nullptr);
+}
+
+void explorer_categorymenu(t_explorer *x) {
+    if (x->categoryMenuShowing || !x->listBox || !x->menuButton) return;
+    t_atom_long count = 0;
+    t_symbol **names = nullptr;
+    object_method(x->listBox, esym("getcategories"), &count, &names);
+    if (count <= 0 || !names) {
+        sysmem_freeptr(names);
+        return;
+    }
+    t_jpopupmenu *menu = jpopupmenu_create();
+    if (!menu) {
+        sysmem_freeptr(names);
+        return;
+    }
+    jpopupmenu_setstandardstyle(menu, 1, kFontSize, 0);
+    jpopupmenu_additem(menu, 1, tr("Show All"), nullptr, 0, 0, nullptr);
+    jpopupmenu_addseperator(menu);
+    for (t_atom_long i = 0; i < count; ++i)
+        jpopupmenu_additem(menu, int(i + 2), names[i] ? names[i]->s_name : "", nullptr, 0, 0, nullptr);
+    t_rect button{0, 0, 0, 0};
+    object_attr_get_rect(x->menuButton, esym("patching_rect"), &button);
+    int32_t sx = int32_t(button.x), sy = int32_t(button.y + button.height);
+    using ToScreen = void *(*)(t_object *, double, double, int32_t *, int32_t *);
+    if (x->view)
+        if (auto toScreen = reinterpret_cast<ToScreen>(object_method_direct_getmethod(x->view, esym("canvastoscreen"))))
+            toScreen(x->view, button.x, button.y + button.height, &sx, &sy);
+    x->categoryMenuShowing = 1;
+    const int chosen = jpopupmenu_popup(menu, t_pt{double(sx), double(sy)}, 0);
+    x->categoryMenuShowing = 0;
+    jpopupmenu_destroy(menu);
+    // The menu ran the event loop: the list may have gone with the patcher.
+    if (chosen >= 1 && x->listBox) {
+        t_symbol *category = chosen == 1 ? gensym("") : chosen - 2 < count ? names[chosen - 2] : nullptr;
+        if (category) object_method(x->listBox, esym("disclosecategory"), category);
+    }
+    sysmem_freeptr(names);
 }
 
 void explorer_initclass() {

@@ -53,6 +53,11 @@ void explorer_setcategory(t_explorer *x, int index, bool exclusive);
 void explorer_settarget(t_explorer *x, t_object *view, double px, double py);
 t_object *explorer_targetview(t_explorer *x);
 void explorer_insertincenter(t_explorer *x, t_symbol *name);
+// The menu of the list's categories under the "▼" button: "Show All" or
+// one category disclosed alone.
+void explorer_categorymenu(t_explorer *x);
+// The floating explorer's window placed below (or above) the target point.
+void explorer_placebelowtarget(t_explorer *x);
 t_atom_long explorer_filteritem(t_explorer *x, t_symbol *name, t_symbol *digest, t_atom_long flags);
 
 } // namespace tessel::dataview

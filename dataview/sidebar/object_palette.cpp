@@ -39,8 +39,8 @@ void refresh(t_iconpalette *x) {
 
 t_max_err setSize(t_iconpalette *x, t_object *attr, t_atom_long ac, t_atom *av) {
     if (ac < 1 || !av) return KERNEL_ERR_NONE;
-    t_symbol *name = nullptr;
-    object_method(attr, gensym("getname"), &name);
+    // An attribute answers its name.
+    auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
     (name == gensym("ysize") ? x->ysize : x->xsize) = atom_getlong(av);
     refresh(x);
     return KERNEL_ERR_NONE;

@@ -65,15 +65,20 @@ choose Window "Object Explorer" || fail "Window > Object Explorer could not be c
 waitfor 10 titled "^Object Explorer$" || fail "Window > Object Explorer opened no window titled \"Object Explorer\""
 explorer=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Object Explorer$" | head -1)
 sleep 1
+# The floating explorer opens behind the patcher window's focus, its
+# toolbar drawn inactive: focused, its buttons stand out of the toolbar.
+xdotool windowfocus --sync "$explorer" 2>/dev/null
+sleep 0.5
 shot "$explorer" icons
 
-# The toolbar under the menu bar holds two buttons: icons, then list. The
-# second run of ink along the toolbar's middle is the list button.
+# The toolbar at the top of the floating window (which has no menu bar)
+# holds two buttons: icons, then list. The second run of ink along the
+# toolbar's middle is the list button.
 button=$(python3 - "$image" "$work/icons.xwd" <<'PY'
 import runpy, sys
 xwd = runpy.run_path(sys.argv[1])
 img = xwd["read"](sys.argv[2])
-for y in range(24, 70):
+for y in range(0, 70):
     back = xwd["pixel"](img, img["width"] - 2, y)
     if xwd["pixel"](img, 5, y) != back:
         continue

@@ -2,18 +2,21 @@
 // flags, Shift-clicks that add a category and "All" that takes the others
 // off, the search text's name and digest matches; and an explorer built
 // with recording stand-ins for the outside box classes, whose search field
-// and category buttons filter what its palette lists and whose layout
-// wraps the category buttons on narrow views.
+// and category buttons filter what its palette lists, whose layout wraps
+// the category buttons on narrow views, and whose description names the
+// selected class, or the kind and place of the file found by that name.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "dataview/sidebar/explorer_filters.h"
 #include "dataview/sidebar/object_explorer.h"
 #include "dataview/sidebar/object_palette.h"
 #include "tessel/box/jbox.h"
+#include "tessel/files/path_lists.h"
 #include "tessel/graphics/conversions.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/symbol.h"
@@ -103,6 +106,12 @@ t_class *standInClass(const char *name) {
     class_addattr(c, attr_offset_new("state", gensym("long"), 0, nullptr, nullptr, int32_t(offsetof(StandIn, state))));
     class_addmethod(c, reinterpret_cast<method>(+[](StandIn *, t_symbol *, t_atom_long, t_atom *) { return (void *)nullptr; }),
                     "set", ATOMTYPE_GIMME, 0);
+    // The description box keeps the last text it was given.
+    class_addmethod(c, reinterpret_cast<method>(+[](StandIn *x, const char *text) {
+                        x->text = gensym(text ? text : "");
+                        return (void *)nullptr;
+                    }),
+                    "prepend2", ATOMTYPE_CANT, 0);
     class_register(gensym("box"), c);
     return c;
 }
@@ -110,7 +119,7 @@ t_class *standInClass(const char *name) {
 class Explorer : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char *name : {"comment", "textbutton", "searchentry"}) standInClass(name);
+        for (const char *name : {"comment", "textbutton", "searchentry", "markup"}) standInClass(name);
         x = static_cast<t_explorer *>(object_new(gensym("box"), gensym("explorer")));
         ASSERT_NE(x, nullptr);
         explorer_show(x, 1);
@@ -171,6 +180,37 @@ TEST_F(Explorer, NarrowViewsWrapTheCategoryButtonsOntoRows) {
     bool wrapped = false;
     for (t_object *b : x->buttons) wrapped |= rectOf(b).x == 50;
     EXPECT_TRUE(wrapped) << "a new row starts at x 50";
+}
+
+TEST_F(Explorer, TheDescriptionNamesTheSelectionAndWhereItsFileLies) {
+    ASSERT_NE(x->descriptionBox, nullptr);
+    auto description = [this] {
+        t_symbol *s = object_attr_getsym(x->descriptionBox, gensym("text"));
+        return std::string(s ? s->s_name : "");
+    };
+    EXPECT_NE(description().find("object explorer"), std::string::npos) << "the default text: " << description();
+    tessel::test::TempFolder folder("explorer-describe");
+    ASSERT_TRUE(folder.made());
+    folder.write("explorer-sample.json", "{}");
+    ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, folder.path().c_str(), 0), 0);
+    struct Case {
+        const char *selected, *expected;
+    } cases[] = {
+        {"no-such-class-anywhere", "<b>no-such-class-anywhere</b><br /><br />"},
+        {"explorer-sample.json", nullptr},
+    };
+    const std::string location = "Location:" + folder.file("explorer-sample.json");
+    for (const Case &c : cases) {
+        object_attr_setsym(x->listBox, gensym("selectedname"), gensym(c.selected));
+        if (c.expected) {
+            EXPECT_EQ(description(), c.expected);
+        } else {
+            EXPECT_EQ(description().rfind("<b>explorer-sample.json</b><br /><br />Kind:", 0), 0u) << description();
+            EXPECT_NE(description().find(location), std::string::npos) << description();
+        }
+    }
+    object_attr_setsym(x->listBox, gensym("selectedname"), gensym(""));
+    EXPECT_NE(description().find("object explorer"), std::string::npos) << "nothing selected: the default again";
 }
 
 } // namespace explorer_filters_test

@@ -194,8 +194,16 @@ TEST_F(Palette, ParamsSetOnlyTheFractionsGiven) {
     EXPECT_FLOAT_EQ(paletteFractions().labelHeight, 0.25f);
     EXPECT_FLOAT_EQ(paletteFractions().iconTop, before.iconTop);
     paletteFractions() = before;
+    // Each size attribute sets its own cell size; "size" sets both.
     object_attr_setlong(box, gensym("xsize"), 80);
+    object_attr_setlong(box, gensym("ysize"), 60);
     EXPECT_EQ(object_attr_getlong(box, gensym("xsize")), 80);
+    EXPECT_EQ(object_attr_getlong(box, gensym("ysize")), 60);
+    atom_setlong(av, 70);
+    atom_setlong(av + 1, 50);
+    object_method_typed(box, gensym("size"), 2, av, nullptr);
+    EXPECT_EQ(object_attr_getlong(box, gensym("xsize")), 70);
+    EXPECT_EQ(object_attr_getlong(box, gensym("ysize")), 50);
 }
 
 } // namespace object_palette_test
