@@ -98,10 +98,10 @@ t_object *const *fontFieldAttributesOf(t_class *c) {
 // One styled font attribute's value through the style lookup, into the
 // caller's atom: the link that answers is kept while nothing changes, so a
 // box laid out again reads it at once. False when the chain gives none.
-bool styledFontValue(t_object *box, t_object *attr, t_atom *out) {
+bool styledFontValue(t_object *box, t_object *attr, tessel::patcher::KeptStyleLink *kept, t_atom *out) {
     t_atom_long ac = 1;
     t_atom *av = out;
-    const t_max_err err = tessel::patcher::style_attr_get(box, attr, &ac, &av);
+    const t_max_err err = tessel::patcher::style_attr_get_kept(box, attr, kept, &ac, &av);
     if (av != out) sysmem_freeptr(av);
     return err == KERNEL_ERR_NONE && av == out && ac >= 1;
 }
@@ -113,7 +113,7 @@ bool styledFontValue(t_object *box, t_object *attr, t_atom *out) {
 // object box's) is read through the style lookup instead, the box's own
 // value or what its style, patcher or the default style give. False to ask
 // the getters.
-bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
+bool fontInputsFromFields(t_object *box, tessel::box::BoxFontLinks *kept, tessel::box::BoxFontInputs *in) {
     if (!systhread_ismainthread() || !tessel::object::isLiveObject(box)) return false;
     static t_symbol *const names[kFontFieldCount] = {gensym(kFontFields[0].name), gensym(kFontFields[1].name),
                                                      gensym(kFontFields[2].name)};
@@ -129,7 +129,7 @@ bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
     bool isStyled[kFontFieldCount] = {};
     for (int i = 0; i < kFontFieldCount; ++i) {
         if (tessel::object::attributeReadsOffset(attrs[i], types[i], int32_t(kFontFields[i].offset))) continue;
-        if (!tessel::patcher::style_attrisstyleable(attrs[i]) || !styledFontValue(box, attrs[i], styled + i))
+        if (!tessel::patcher::style_attrisstyleable(attrs[i]) || !styledFontValue(box, attrs[i], kept ? kept->links + i : nullptr, styled + i))
             return false;
         isStyled[i] = true;
     }
@@ -145,10 +145,12 @@ bool fontInputsFromFields(t_object *box, tessel::box::BoxFontInputs *in) {
 
 namespace tessel::box {
 
-BoxFontInputs boxFontInputs(t_object *box) {
+BoxFontInputs boxFontInputs(t_object *box) { return boxFontInputs(box, nullptr); }
+
+BoxFontInputs boxFontInputs(t_object *box, BoxFontLinks *kept) {
     BoxFontInputs in;
     if (!box) return in;
-    if (fontInputsFromFields(box, &in)) return in;
+    if (fontInputsFromFields(box, kept, &in)) return in;
     // As the getters answer, in their order: the face, the name, the size.
     const int face = fontFace(box);
     t_symbol *name = jbox_get_fontname(box);

@@ -4,6 +4,7 @@
 // the layout it measured without making the font again to compare.
 #pragma once
 
+#include "patcher/style_kept.h"
 #include "tessel/graphics/types.h"
 #include "tessel/kernel/types.h"
 
@@ -18,6 +19,14 @@ struct BoxFontInputs {
 };
 
 BoxFontInputs boxFontInputs(t_object *box);
+// The links of a box's three font attributes through the style, kept by
+// the one who asks for the box's inputs again and again (its text field: a
+// save asks every box's line count), so a box asked again reads its values
+// without walking its chain. Zeroed: nothing kept.
+struct BoxFontLinks {
+    patcher::KeptStyleLink links[3];
+};
+BoxFontInputs boxFontInputs(t_object *box, BoxFontLinks *kept);
 // The font jbox_createfont makes of these inputs.
 t_jfont *fontOfInputs(const BoxFontInputs &in);
 

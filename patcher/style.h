@@ -129,6 +129,10 @@ void style_setownfill(t_object *x, t_symbol *name, t_dictionary *fill);
 // --- the lookup (style_lookup.cpp) ---
 
 t_max_err style_attr_get(t_object *x, t_object *attr, t_atom_long *ac, t_atom **av);
+struct KeptStyleLink;
+// style_attr_get, the link found again only when the one KEPT holds is of
+// another question or generation (main thread; elsewhere as style_attr_get).
+t_max_err style_attr_get_kept(t_object *x, t_object *attr, KeptStyleLink *kept, t_atom_long *ac, t_atom **av);
 t_max_err style_attr_set(t_object *x, t_object *attr, t_atom_long ac, t_atom *av);
 long style_providesvalue(t_object *link, t_object *x, t_symbol *key);
 t_max_err object_style_getfillvalue(t_object *x, t_symbol *key, t_atom_long *ac, t_atom **av);

@@ -38,4 +38,22 @@ struct StyleAnswer {
 
 using StyleKept = kernel::KeptAnswers<StyleQuestion, StyleAnswer, 256>;
 
+// One object's link for one attribute, kept by the one who asks it again
+// and again (a box's text field for its font) where the per-thread slots
+// are pushed out by thousands of other questions between two of its asks.
+// Main thread only; kept under the same generations, and only when the
+// style's plain value is at most one atom, so a record stays small.
+struct KeptStyleLink {
+    const void *object;   // the question: the object and its attribute
+    const void *attr;
+    uint64_t generation;  // 0: nothing kept
+    t_object *link;       // the link that answers
+    t_object *linkAttr;   // the link's attribute
+    t_symbol *key;        // the key looked up
+    t_atom value;         // a style's plain value, when count is 1
+    int32_t source;       // the link's kind
+    int32_t count;
+    t_max_err err;        // the walk's result when no link answers
+};
+
 } // namespace tessel::patcher

@@ -387,10 +387,11 @@ long style_providesvalue(t_object *link, t_object *x, t_symbol *key) {
     return x && dictionary_hasentry(reinterpret_cast<t_dictionary *>(valueDict), object_classname(x)) ? 1 : 0;
 }
 
-t_max_err style_attr_get(t_object *x, t_object *attr, t_atom_long *ac, t_atom **av) {
-    if (!x || !attr || !ac || !av) return KERNEL_ERR_INVALID_PTR;
-    StyleValueGuard hold;
-    const Link link = linkFor(x, attr);
+namespace {
+
+// The value the link gives, read as the chain's answer for X; under the
+// style value lock.
+t_max_err valueOfLink(t_object *x, t_object *attr, const Link &link, t_atom_long *ac, t_atom **av) {
     t_max_err err = link.err;
     switch (link.source) {
     case Source::Style:
@@ -409,6 +410,42 @@ t_max_err style_attr_get(t_object *x, t_object *attr, t_atom_long *ac, t_atom **
     }
     if (err != KERNEL_ERR_NONE) *ac = 0;
     return err;
+}
+
+bool keptAnswers(const KeptStyleLink &k, t_object *x, t_object *attr, uint64_t g) {
+    return k.generation == g && k.object == x && k.attr == attr;
+}
+
+Link linkOfKept(const KeptStyleLink &k) {
+    Link link{k.link, k.linkAttr, k.key, Source(k.source), k.err, k.count, {}};
+    if (k.count == 1) link.atoms[0] = k.value;
+    return link;
+}
+
+void keepLink(KeptStyleLink *k, t_object *x, t_object *attr, const Link &link, uint64_t g) {
+    *k = KeptStyleLink{x, attr, g, link.link, link.attr, link.key, {}, int32_t(link.source), link.count, link.err};
+    if (link.count == 1) k->value = link.atoms[0];
+}
+
+} // namespace
+
+t_max_err style_attr_get(t_object *x, t_object *attr, t_atom_long *ac, t_atom **av) {
+    if (!x || !attr || !ac || !av) return KERNEL_ERR_INVALID_PTR;
+    StyleValueGuard hold;
+    return valueOfLink(x, attr, linkFor(x, attr), ac, av);
+}
+
+t_max_err style_attr_get_kept(t_object *x, t_object *attr, KeptStyleLink *kept, t_atom_long *ac, t_atom **av) {
+    if (!kept || !kernel::onMainThread()) return style_attr_get(x, attr, ac, av);
+    if (!x || !attr || !ac || !av) return KERNEL_ERR_INVALID_PTR;
+    StyleValueGuard hold;
+    const uint64_t g = lookupGeneration();
+    if (keptAnswers(*kept, x, attr, g)) return valueOfLink(x, attr, linkOfKept(*kept), ac, av);
+    const Link link = linkFor(x, attr);
+    // A value of more atoms is asked again: the record keeps one.
+    if (link.count <= 1 && lookupGeneration() == g) keepLink(kept, x, attr, link, g);
+    else kept->generation = 0;
+    return valueOfLink(x, attr, link, ac, av);
 }
 
 t_max_err object_style_getfillvalue(t_object *x, t_symbol *key, t_atom_long *ac, t_atom **av) {

@@ -59,6 +59,7 @@ struct FontKey {
 struct LayoutCache {
     t_jfont *font; // owned; null: no valid cache
     FontKey key;   // what font was made of
+    tessel::box::BoxFontLinks fontLinks; // where the owner's font attributes were answered
     double emwidth, emheight; // of font, as jfont_get_em_dimensions gave them
     int8_t measuring;
     int8_t editing; // an edited text's trailing newline is a line of its own
@@ -319,7 +320,7 @@ void *getlayoutinfoMethod(t_textfield *x, t_atom_long measuring, double *width, 
     LayoutCache &c = x->cache;
     // The kept layout's font is made again only when what it is made of
     // changed: a save asks every box for its line count.
-    const FontKey key{tessel::box::boxFontInputs(x->owner), x->underline != 0, jgraphics_getfontscale()};
+    const FontKey key{tessel::box::boxFontInputs(x->owner, &c.fontLinks), x->underline != 0, jgraphics_getfontscale()};
     t_jfont *font = nullptr;
     double emw = 0, emh = 0;
     if (c.font && c.key == key) {

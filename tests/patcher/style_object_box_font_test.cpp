@@ -15,6 +15,8 @@
 #include "tessel/graphics/conversions.h"
 #include "tessel/graphics/font.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/atomarray.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/patcher/jpatcher.h"
@@ -246,6 +248,103 @@ TEST_F(ObjectBoxFont, ASaveAfterAFontATextAndAWidthChangeWritesWhatAFreshPatcher
         ASSERT_NE(fresh, nullptr) << step.what;
         EXPECT_EQ(writtenJson(fresh), first) << step.what;
         before = first;
+    }
+}
+
+// The values a box's font links give are read afresh at every save: a size
+// set again on the patcher or on a box that holds its own already (no link
+// moves) still reaches the line counts the next save writes.
+TEST_F(ObjectBoxFont, ASizeSetAgainOnThePatcherOrABoxReachesTheNextSavesLineCounts) {
+    const std::string words = R"("text": "ptest_obj one two three four five six seven eight")";
+    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"boxes\": [" +
+                       boxJson("c", "newobj", 10, 10, words) + ", " + boxJson("d", "newobj", 10, 90, words) +
+                       "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    // A box given a font refits its width to keep its lines: it is put
+    // back to this width.
+    auto setWidth = [](t_object *box) {
+        t_rect r{};
+        object_attr_get_rect(box, gensym("patching_rect"), &r);
+        r.width = 90;
+        object_attr_set_rect(box, gensym("patching_rect"), &r);
+    };
+    setWidth(boxOf(p, "c"));
+    setWidth(boxOf(p, "d"));
+    // The line count the save wrote for a box: 1 when it wrote none.
+    auto lineCount = [](const std::string &saved, const char *id) {
+        long lines = 0;
+        t_dictionary *d = dictionaryFromJson(saved);
+        t_object *patcher = nullptr, *boxes = nullptr;
+        int32_t n = 0;
+        t_atom *av = nullptr;
+        if (d && dictionary_getdictionary(d, gensym("patcher"), &patcher) == KERNEL_ERR_NONE &&
+            dictionary_getatomarray(reinterpret_cast<t_dictionary *>(patcher), gensym("boxes"), &boxes) ==
+                KERNEL_ERR_NONE)
+            atomarray_getatoms(reinterpret_cast<t_atomarray *>(boxes), &n, &av);
+        for (int32_t i = 0; i < n; ++i) {
+            auto *entry = static_cast<t_object *>(atom_getobj(av + i));
+            t_object *box = nullptr;
+            if (!entry || dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), gensym("box"), &box) !=
+                              KERNEL_ERR_NONE)
+                continue;
+            auto *b = reinterpret_cast<t_dictionary *>(box);
+            t_symbol *boxId = nullptr;
+            if (dictionary_getsym(b, gensym("id"), &boxId) != KERNEL_ERR_NONE || boxId != gensym(id)) continue;
+            t_atom_long count = 1;
+            dictionary_getlong(b, gensym("linecount"), &count);
+            lines = long(count);
+        }
+        if (d) object_free(d);
+        return lines;
+    };
+    // How each box's line count moves against the step before: +1 more
+    // lines, -1 fewer, 0 as many.
+    struct Step {
+        const char *what;
+        void (*change)(t_object *patcher, t_object *d, void (*setWidth)(t_object *));
+        int c, d;
+    } steps[] = {
+        {"as made", [](t_object *, t_object *, void (*)(t_object *)) {}, 0, 0},
+        {"the patcher's own size",
+         [](t_object *patcher, t_object *, void (*)(t_object *)) {
+             object_attr_setfloat(patcher, gensym("fontsize"), 20);
+         },
+         +1, +1},
+        {"the patcher's size again",
+         [](t_object *patcher, t_object *, void (*)(t_object *)) {
+             object_attr_setfloat(patcher, gensym("fontsize"), 10);
+         },
+         -1, -1},
+        {"a size of box d's own",
+         [](t_object *, t_object *d, void (*setWidth)(t_object *)) {
+             object_attr_setfloat(d, gensym("fontsize"), 24);
+             setWidth(d);
+         },
+         0, +1},
+        {"box d's size again",
+         [](t_object *, t_object *d, void (*setWidth)(t_object *)) {
+             object_attr_setfloat(d, gensym("fontsize"), 7);
+             setWidth(d);
+         },
+         0, -1},
+    };
+    auto trend = [](long now, long before) { return now > before ? 1 : now < before ? -1 : 0; };
+    long linesC = 0, linesD = 0;
+    for (const Step &step : steps) {
+        step.change(p, boxOf(p, "d"), setWidth);
+        const std::string first = writtenJson(p), again = writtenJson(p);
+        EXPECT_EQ(again, first) << step.what;
+        const long c = lineCount(first, "c"), d = lineCount(first, "d");
+        EXPECT_GT(c, 1) << step.what << ": box c's text wraps";
+        if (linesC) {
+            EXPECT_EQ(trend(c, linesC), step.c) << step.what << ": box c, " << linesC << " to " << c << " lines";
+            EXPECT_EQ(trend(d, linesD), step.d) << step.what << ": box d, " << linesD << " to " << d << " lines";
+        }
+        t_object *fresh = make(first);
+        ASSERT_NE(fresh, nullptr) << step.what;
+        EXPECT_EQ(writtenJson(fresh), first) << step.what;
+        linesC = c;
+        linesD = d;
     }
 }
 
