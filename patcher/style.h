@@ -38,6 +38,14 @@ namespace tessel::patcher {
 // value lock is held.
 uint64_t styleGeneration();
 void styleChanged();
+// What a walk from a patcher on can see: it moves with every change but
+// those to a box's own inheritance table (its marks, its fills, the table
+// made or set up), which a chain from a patcher on never passes through.
+// A load marks each box's saved values its own, one box after another.
+uint64_t styleChainGeneration();
+// A change to the object's own inheritance table: styleChanged, but for a
+// box, whose change moves only the style generation.
+void ownStyleStateChanged(t_object *x);
 
 // --- the style class (style.cpp) ---
 

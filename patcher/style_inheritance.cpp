@@ -59,6 +59,7 @@ struct Inheritab {
 t_class *inheritabClass = nullptr;
 
 std::atomic<uint64_t> generation{1};
+std::atomic<uint64_t> chainGeneration{1};
 
 void *inheritabNew() {
     if (!inheritabClass) return nullptr;
@@ -146,7 +147,15 @@ bool keepsMarkItself(t_object *x, t_symbol *name) {
 } // namespace
 
 uint64_t styleGeneration() { return generation.load(std::memory_order_acquire); }
-void styleChanged() { generation.fetch_add(1, std::memory_order_acq_rel); }
+uint64_t styleChainGeneration() { return chainGeneration.load(std::memory_order_acquire); }
+void styleChanged() {
+    chainGeneration.fetch_add(1, std::memory_order_acq_rel);
+    generation.fetch_add(1, std::memory_order_acq_rel);
+}
+void ownStyleStateChanged(t_object *x) {
+    if (box::asBox(x)) generation.fetch_add(1, std::memory_order_acq_rel);
+    else styleChanged();
+}
 
 bool style_attrmeta(t_object *attr, t_symbol *name, t_atom *out) {
     if (!attr || !name || !out) return false;
@@ -186,7 +195,7 @@ void object_attr_setinherited_nonotify(t_object *x, t_symbol *name, t_atom_long 
         }
         const uint32_t before = e->flags;
         e->flags = inherited ? (e->flags | kInherited) : (e->flags & ~kInherited);
-        if (e->flags != before) styleChanged();
+        if (e->flags != before) ownStyleStateChanged(x);
         return;
     }
     if (!keepsMarkItself(x, name)) return;
@@ -217,7 +226,7 @@ void object_style_setup(t_object *x) {
     for (t_symbol *name : names) t->flags->push_back(InheritEntry{name, kInherited});
     StyleValueGuard hold;
     keepTable(x, t);
-    styleChanged();
+    ownStyleStateChanged(x);
 }
 
 long object_attr_isstyleable(t_object *x, t_symbol *name) {
@@ -291,11 +300,11 @@ void style_setownfill(t_object *x, t_symbol *name, t_dictionary *fill) {
         if (f.name != name) continue;
         if (f.fill && f.fill != fill) object_free(f.fill);
         f.fill = fill;
-        styleChanged();
+        ownStyleStateChanged(x);
         return;
     }
     t->fills->push_back(FillEntry{name, fill});
-    styleChanged();
+    ownStyleStateChanged(x);
 }
 
 } // namespace tessel::patcher

@@ -85,6 +85,9 @@ using Getter = t_max_err (*)(t_object *, t_object *, t_atom_long *, t_atom **);
 using Setter = t_max_err (*)(t_object *, t_object *, t_atom_long, t_atom *);
 
 uint64_t lookupGeneration() { return styleGeneration() + object::attributeStateGeneration(); }
+// The onward answers' generation: a change to one box's own table does not
+// reach what the chain answers from its patcher on.
+uint64_t onwardGeneration() { return styleChainGeneration() + object::attributeStateGeneration(); }
 
 bool inherited(t_object *x, t_symbol *name) { return (object_attr_getinheritflags(x, name) & kInherited) != 0; }
 
@@ -295,13 +298,13 @@ Link walk(t_object *x, t_object *attr) {
         if (t_symbol *mapped = stylemapOf(attr)) key = mapped;
     t_object *patcher = kernel::onMainThread() ? onwardPatcherOf(x, attr, name, key) : nullptr;
     if (!patcher) return walkFrom(x, attr, name, key, x, 0, nullptr);
-    const uint64_t g = lookupGeneration();
+    const uint64_t g = onwardGeneration();
     const OnwardQuestion q{patcher, key, name, object_classname(x)};
     OnwardSet &set = onwardSetFor(q);
     if (const OnwardSlot *kept = onwardAnswer(set, q, g)) return linkOf(kept->answer);
     bool onward = true;
     Link link = walkFrom(x, attr, name, key, patcher, 1, &onward);
-    if (onward && lookupGeneration() == g) keepOnward(set, q, answerOf(link), g);
+    if (onward && onwardGeneration() == g) keepOnward(set, q, answerOf(link), g);
     return link;
 }
 

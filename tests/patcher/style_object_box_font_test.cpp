@@ -348,4 +348,31 @@ TEST_F(ObjectBoxFont, ASizeSetAgainOnThePatcherOrABoxReachesTheNextSavesLineCoun
     }
 }
 
+// A file's boxes take their saved sizes as their own one after another
+// while the load asks the chain for each: every box ends with its own size
+// or its patcher's, and a later change along the chain reaches only those
+// that inherit.
+TEST_F(ObjectBoxFont, AFilesBoxesWithSizesOfTheirOwnAndWithoutEachKeepTheirsAfterTheLoad) {
+    constexpr int kBoxes = 40;
+    const std::string styles = styleJson("big", R"("fontname": "Courier", "fontsize": 20.0, "fontface": 1)");
+    std::string boxes;
+    for (int i = 0; i < kBoxes; ++i) {
+        const std::string own = i % 2 ? ", \"fontsize\": " + std::to_string(9 + i) + ".5" : "";
+        boxes += (i ? ", " : "") + boxJson("b" + std::to_string(i), "newobj", 10, 10 + 30 * i,
+                                           "\"text\": \"ptest_obj\"" + own);
+    }
+    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"styles\": [" + styles + "], \"boxes\": [" + boxes +
+                       "], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    for (const char *style : {"", "big"}) {
+        object_attr_setsym(p, gensym("style"), gensym(style));
+        const double inherited = *style ? 20 : 12;
+        for (int i = 0; i < kBoxes; ++i) {
+            const std::string id = "b" + std::to_string(i);
+            EXPECT_DOUBLE_EQ(layoutFont(boxOf(p, id.c_str())).size, i % 2 ? 9.5 + i : inherited)
+                << id << ", patcher style \"" << style << "\"";
+        }
+    }
+}
+
 } // namespace style_object_box_font_test
