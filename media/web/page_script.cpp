@@ -1,7 +1,9 @@
 // The page's `tessel` object. Each method checks its arguments as the page
 // calls it ("Invalid method arguments" when a check fails), keeps the
 // callback it was given under a new id, and posts {name, args} as JSON to
-// the engine's message handler "tessel". Answers come back through
+// the engine's message handler "tessel", with the view's page key: the
+// handler is there in every frame, framed remote pages included, and only
+// the top frame's script knows the key. Answers come back through
 // tessel.__receive: "tessel_v8_callback" calls a kept callback (and drops
 // it when the runtime is done with it), "tessel_v8_message" calls a global
 // function of the page and posts its return value back.
@@ -22,6 +24,7 @@ var tessel;
 if (!tessel) tessel = {};
 (function () {
   var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessel;
+  var pagekey = "@PAGEKEY@";
   var callbacks = {};
   var nextcallbackid = 0;
   function cefvalue_v8tolistelement(v) {
@@ -46,7 +49,7 @@ if (!tessel) tessel = {};
   }
   function post(name, args) {
     if (!handler) return;
-    handler.postMessage(JSON.stringify({name: name, args: args}));
+    handler.postMessage({key: pagekey, message: JSON.stringify({name: name, args: args})});
   }
   function keep(fnAndMore) {
     var id = nextcallbackid++;

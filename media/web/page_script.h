@@ -5,7 +5,8 @@
 
 namespace tessel::media::web {
 
-// The script text, run at the start of every trusted page.
+// The script text, run at the start of every trusted page; the engine puts
+// its view's page key, a secret text, in place of "@PAGEKEY@".
 const char *pageScriptText();
 // The script that hands a runtime-to-page message (its name and its
 // arguments as JSON text) to the page's `tessel` object.

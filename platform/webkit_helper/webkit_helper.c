@@ -23,9 +23,12 @@
  *   drag ID PATH...             files dragged over the page
  *
  * Only a page of a trusted folder gets the page script, and its messages
- * are forwarded only while it is the view's page; the runtime checks the
- * page's address again. Pages loaded from files may not read other files
- * (the WebKit settings for that stay off). */
+ * are forwarded only while it is the view's page and only when they carry
+ * the view's key, which the script holds in the top frame alone (the
+ * message handler is there in every frame, a framed remote page's too);
+ * the runtime checks the page's address again. The custom schemes are
+ * local ones, which remote pages cannot load. Pages loaded from files may
+ * not read other files (the WebKit settings for that stay off). */
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <limits.h>
@@ -42,6 +45,7 @@ typedef struct {
     WebKitUserContentManager *content;
     GPtrArray *folders; /* char *, real paths */
     gboolean scripted;
+    char key[33]; /* the page script's secret, hex */
 } View;
 
 static GHashTable *views;    /* id -> View */
@@ -123,6 +127,24 @@ static gboolean trusted(View *v, const char *uri) {
     return ok;
 }
 
+/* A secret no page can guess: from the system's random source, or from
+ * GLib's generator where that cannot be read. */
+static void makeKey(char key[33]) {
+    unsigned char bytes[16];
+    FILE *random = fopen("/dev/urandom", "rb");
+    size_t got = random ? fread(bytes, 1, sizeof bytes, random) : 0;
+    if (random) fclose(random);
+    for (size_t i = got; i < sizeof bytes; ++i) bytes[i] = (unsigned char)g_random_int_range(0, 256);
+    for (size_t i = 0; i < sizeof bytes; ++i) snprintf(key + 2 * i, 3, "%02x", bytes[i]);
+}
+
+/* The page script with the view's key in its place. */
+static char *keyedScript(View *v) {
+    GString *s = g_string_new(pageScript);
+    g_string_replace(s, "@PAGEKEY@", v->key, 1);
+    return g_string_free(s, FALSE);
+}
+
 /* The page script for the page about to load when it is trusted, none
  * otherwise. */
 static void scriptFor(View *v, const char *uri) {
@@ -130,10 +152,12 @@ static void scriptFor(View *v, const char *uri) {
     if (want == v->scripted) return;
     webkit_user_content_manager_remove_all_scripts(v->content);
     if (want) {
-        WebKitUserScript *s = webkit_user_script_new(pageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        char *text = keyedScript(v);
+        WebKitUserScript *s = webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
         webkit_user_content_manager_add_script(v->content, s);
         webkit_user_script_unref(s);
+        g_free(text);
     }
     v->scripted = want;
 }
@@ -255,14 +279,30 @@ static void onDragData(GtkWidget *w, GdkDragContext *c, gint x, gint y, GtkSelec
     g_strfreev(uris);
 }
 
+/* The message's text when it is an object {key, message} with the view's
+ * key; NULL otherwise. */
+static char *keyedMessage(View *v, JSCValue *value) {
+    if (!jsc_value_is_object(value)) return NULL;
+    JSCValue *key = jsc_value_object_get_property(value, "key");
+    JSCValue *message = jsc_value_object_get_property(value, "message");
+    char *text = NULL;
+    if (jsc_value_is_string(key) && jsc_value_is_string(message)) {
+        char *k = jsc_value_to_string(key);
+        if (!strcmp(k, v->key)) text = jsc_value_to_string(message);
+        g_free(k);
+    }
+    g_object_unref(key);
+    g_object_unref(message);
+    return text;
+}
+
 static void onMessage(WebKitUserContentManager *m, WebKitJavascriptResult *result, gpointer data) {
     (void)m;
     View *v = data;
     const char *page = webkit_web_view_get_uri(v->web);
     if (!trusted(v, page)) return;
-    JSCValue *value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
-    char *text = jsc_value_to_string(value);
+    char *text = keyedMessage(v, webkit_javascript_result_get_js_value(result));
+    if (!text) return;
     char *id = idText(v->id);
     sendLine("message", id, page, text, NULL);
     g_free(id);
@@ -300,6 +340,7 @@ static void create(char **f, int n) {
     if (n < 4) return;
     View *v = g_new0(View, 1);
     v->id = atoi(f[1]);
+    makeKey(v->key);
     v->folders = g_ptr_array_new_with_free_func(g_free);
     for (int i = 4; i < n; ++i) {
         char real[PATH_MAX];
@@ -431,6 +472,9 @@ int main(int argc, char **argv) {
     WebKitWebContext *context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, "tessel", onSchemeRequest, NULL, NULL);
     webkit_web_context_register_uri_scheme(context, "tesselmessage", onSchemeRequest, NULL, NULL);
+    WebKitSecurityManager *security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_local(security, "tessel");
+    webkit_security_manager_register_uri_scheme_as_local(security, "tesselmessage");
     channel = g_io_channel_unix_new(kChannel);
     g_io_add_watch(channel, G_IO_IN | G_IO_HUP | G_IO_ERR, onInput, NULL);
     sendLine("ready", NULL);

@@ -3,12 +3,14 @@
 # patcher shows the container's page in a jweb box (on a display of its
 # own). The page's title comes out of the box, the page finds its `tessel`
 # object (a trusted page), and a click on its "tesselmessage:play" link,
-# made with xdotool, comes out as "tesselmessage play". A screenshot of the
+# made with xdotool, comes out as "tesselmessage play". Neither a page
+# outside the search path nor a remote page framed by the trusted one
+# (served from a local test server) reaches the patch. A screenshot of the
 # window goes to the log folder. Skips where the WebKitGTK helper was not
 # built or cannot start.
-# usage: web_view_window.sh TesselRT tesselpack webloadmess.tse64 PATCHER PAGE LOGDIR
+# usage: web_view_window.sh TesselRT tesselpack webloadmess.tse64 PATCHER PAGE OUTSIDE FRAME LOGDIR
 set -u
-app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" outside="$6" logs="$7"
+app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" outside="$6" frame="$7" logs="$8"
 helper="$(dirname "$app")/resources/support/tessel-webhelper"
 [ -x "$helper" ] || { echo "SKIP: the WebKitGTK helper was not built (no WebKitGTK here)"; exit 0; }
 . "$(dirname "$0")/../support/desktop_session.sh"
@@ -19,7 +21,19 @@ bundle_application "$app"
 mkdir -p "$work/outside"
 cp "$outside" "$work/outside/outside.html"
 sed "s|@OUTSIDE@|file://$work/outside/outside.html|" "$patcher" >"$work/web.tesselpat"
-cp "$page" "$work/page.html"
+# The remote frame's server tells in its log that the frame's script ran.
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed (the test serves the remote frame)"; exit 0; }
+mkdir -p "$work/remote"
+cp "$frame" "$work/remote/frame.html"
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/remote" >"$work/server" 2>&1 &
+server=$!
+port=
+waitfor 20 grep -q "port [0-9]" "$work/server" || fail "the frame's server did not start"
+port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server" | head -1)
+sed "s|</body>|<iframe src=\"http://127.0.0.1:$port/frame.html\" width=\"300\" height=\"40\"></iframe></body>|" "$page" \
+  >"$work/page.html"
 "$pack" -o "$bundle/TesselRT.tsf" --open web.tesselpat --main web.tesselpat --copytotemp page.html \
   --type webloadmess.tse64=ts64 "$work/web.tesselpat" "$work/page.html" "$plugin" >"$work/pack" 2>&1 ||
   { cat "$work/pack"; fail "no container"; }
@@ -51,8 +65,9 @@ waitfor 20 said "tesselmessage play" || {
   waitfor 20 said "tesselmessage play"
 } || fail "the link's message did not reach the patch ($geometry)"
 
-sleep 1 # the outside page's late attempt
-if grep -q "evil" "$out"; then fail "the outside page reached the patch"; fi
+waitfor 20 grep -q "GET /ran" "$work/server" || fail "the remote frame's script did not run"
+sleep 1 # the outside page's and the frame's late attempts
+if grep -q "evil" "$out"; then fail "an untrusted page reached the patch"; fi
 
 kill -TERM "$pid"
 wait "$pid"
