@@ -17,6 +17,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ class Component;
 }
 
 namespace tessel::media::web {
+
+// A rectangle of a view's pixels.
+struct PaintRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 // What the page asks of its view's owner, and what the engine reports.
 class BrowserViewEvents {
@@ -49,12 +55,17 @@ public:
     // An alert (confirm false) or a confirm of the page; answer once, true
     // for "OK". The engine keeps the page waiting meanwhile.
     virtual void scriptDialog(bool confirm, const std::string &text, std::function<void(bool)> answer) = 0;
+    // An offscreen view's pixels changed: the whole view, width by height
+    // pixels of B, G, R and A bytes, top row first, and the rectangles of
+    // it that changed. The pixels are the view's until the call returns.
+    virtual void painted(const uint8_t * /*pixels*/, int /*width*/, int /*height*/,
+                         const std::vector<PaintRect> & /*dirty*/) {}
 };
 
 enum class EditCommand { cut, copy, paste, undo, redo, selectAll };
 
 // How a view is shown: inside a component of its own (onscreen) or drawn
-// by its owner (offscreen, where the engine gives no pixels here).
+// by its owner from the pixels the engine paints (offscreen).
 struct ViewOptions {
     bool onscreen = true;
     int width = 360;
@@ -82,13 +93,13 @@ public:
     // with its argument list.
     virtual void sendToPage(const std::string &name, const juce::var &args) = 0;
     virtual void resize(int width, int height) = 0;
-    // The component that shows the page, owned by the view; null when the
-    // engine shows nothing itself.
+    // The component that shows the page, owned by the view; null for an
+    // offscreen view, whose owner draws it.
     virtual juce::Component *component() = 0;
 
-    // Input from an owner that draws the page itself, in the engine's
-    // event flags (engine_event_flags.h). An engine whose views take the
-    // system's input in their own windows ignores these.
+    // Input to an offscreen view, which takes none of the system's, in the
+    // engine's event flags (engine_event_flags.h); an onscreen view takes
+    // the system's input in its own window and ignores these.
     virtual void mouseMove(int /*x*/, int /*y*/, int /*flags*/, bool /*leaving*/) {}
     // button: 0 left, 1 middle, 2 right.
     virtual void mouseClick(int /*x*/, int /*y*/, int /*flags*/, int /*button*/, bool /*up*/, int /*clicks*/) {}

@@ -1,10 +1,12 @@
 // The web view box "jweb": a page shown in a patcher. The box owns one
 // client (web_client.h), which owns the engine's view; each patcher view
-// that shows the box gets a surface component, and the first surface that
-// is showing holds the engine's component. A page is shown only while the
-// view is locked: the engine's component is a window of its own, which
-// would cover the canvas while the patcher is edited; otherwise the box
-// paints its placeholder, the address and the title on grey.
+// that shows the box gets a surface component. Onscreen, the first surface
+// that is showing holds the engine's component, a window of its own, shown
+// only while the view is locked: it would cover the canvas while the
+// patcher is edited, so the box paints its placeholder then, the address
+// and the title on grey. Offscreen, every surface draws the box's image
+// renderer and shows always; it takes the mouse only while the view is
+// locked, so an unlocked patcher edits the box.
 //
 // Every event reaches the box on the main thread (the engine brings it
 // there), so outlets, attributes and the patcher title are touched there
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "box/box_view_services.h"
+#include "media/web/image_renderer.h"
 #include "media/web/jweb_class.h"
+#include "media/web/offscreen_component.h"
 #include "media/web/web_client.h"
 #include "media/web/web_services.h"
 #include "tessel/app/preferences.h"
@@ -52,18 +56,32 @@ class WebSurface;
 
 // What the box keeps beside its record's plain fields.
 struct JwebParts {
-    std::unique_ptr<WebClient> client;
+    // Shared with the offscreen components, which the views may free later.
+    std::shared_ptr<CefJuceImageRenderer> renderer = std::make_shared<CefJuceImageRenderer>();
+    std::shared_ptr<WebClient> client;
     std::vector<WebSurface *> components; // owned by their views
 };
 
-// The component a patcher view shows for the box.
+// The component a patcher view shows for the box: onscreen it holds the
+// engine's component while it shows, offscreen its own offscreen one.
 class WebSurface : public juce::Component {
 public:
-    explicit WebSurface(t_jweb *x) : x_(x) { setInterceptsMouseClicks(false, true); }
+    WebSurface(t_jweb *x, bool offscreen) : x_(x) {
+        setInterceptsMouseClicks(false, true);
+        if (offscreen) {
+            offscreen_ = std::make_unique<CefComponentOffscreen>(x->parts->client, x->parts->renderer);
+            addAndMakeVisible(*offscreen_);
+        }
+    }
     ~WebSurface() override { release(); }
     void resized() override {
+        if (offscreen_) offscreen_->setBounds(getLocalBounds());
         if (auto *c = held()) c->setBounds(getLocalBounds());
         if (held() && x_->parts->client->view()) x_->parts->client->view()->resize(getWidth(), getHeight());
+    }
+    // An offscreen page takes the mouse only while its view is locked.
+    void setLocked(bool locked) {
+        if (offscreen_) offscreen_->setInterceptsMouseClicks(locked, false);
     }
     // Takes the engine's component when it is not shown elsewhere.
     void hold(juce::Component *c) {
@@ -75,10 +93,11 @@ public:
     void release() {
         if (auto *c = held()) removeChildComponent(c);
     }
-    juce::Component *held() const { return getNumChildComponents() ? getChildComponent(0) : nullptr; }
+    juce::Component *held() const { return !offscreen_ && getNumChildComponents() ? getChildComponent(0) : nullptr; }
 
 private:
     t_jweb *x_;
+    std::unique_ptr<CefComponentOffscreen> offscreen_;
 };
 
 namespace {
@@ -125,7 +144,9 @@ bool updateVisibility(t_jweb *x, t_object *view) {
     WebSurface *s = surfaceOf(view, x);
     if (!s) return false;
     t_object *top = patcherview_get_topview(view);
-    const bool visible = patcherview_get_locked(top ? top : view) != 0;
+    const bool locked = patcherview_get_locked(top ? top : view) != 0;
+    const bool visible = locked || !x->rendermode;
+    s->setLocked(locked);
     s->setVisible(visible);
     if (x->loadpending) {
         x->loadpending = 0;
@@ -177,7 +198,7 @@ void *jwebNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     x->outlet = outlet_new(x, nullptr);
     x->url = x->title = x->patcher_title_prefix = emptySym();
     x->patcher_title = 0;
-    x->parts->client = std::make_unique<WebClient>(&x->box.b_ob);
+    x->parts->client = std::make_shared<WebClient>(&x->box.b_ob, x->parts->renderer);
     x->owner = x->findview = nullptr;
     x->findtext = string_new("");
     x->findnew = 1;
@@ -359,7 +380,7 @@ void *jwebPaint(t_jweb *x, t_object *view) {
 }
 
 void *jwebNewpatcherview(t_jweb *x, t_object *view) {
-    auto *s = new WebSurface(x);
+    auto *s = new WebSurface(x, !x->rendermode);
     object_method(view, jsym("setcontainedcomponent"), x, s);
     x->parts->components.push_back(s);
     updateVisibility(x, view);

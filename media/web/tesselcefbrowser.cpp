@@ -1,12 +1,15 @@
 // "tesselcefbrowser": a browser surface for code outside the system that
 // draws its own interface. Its client has no owner, so its view is made
-// off screen; the owner's mouse, wheel, key, focus and size messages become
-// the engine's input. The engines here give an owner-drawn view no pixels,
-// so the owner's render messages ("getviewrect", "onpaint", ...) are never
-// sent; a surface still loads, navigates and takes input.
+// off screen, sized and painted through the surface's render handler, which
+// asks the owner for the view's rectangle and hands it the pixels; the
+// owner's mouse, wheel, key, focus and size messages become the engine's
+// input.
 #include "media/web/tesselcefbrowser.h"
 
+#include <memory>
+
 #include "media/web/engine_event_flags.h"
+#include "media/web/owner_render_handler.h"
 #include "media/web/web_client.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
@@ -21,6 +24,7 @@ t_class *surfaceClass = nullptr;
 struct t_tesselcefbrowser {
     t_object ob;
     t_object *owner;
+    TesselCefRenderHandler *handler; // shared with the client
     WebClient *client;
 };
 
@@ -30,14 +34,19 @@ void *surfaceNew(t_object *owner) {
     auto *x = static_cast<t_tesselcefbrowser *>(object_alloc(surfaceClass));
     if (!x) return nullptr;
     x->owner = owner;
-    x->client = new WebClient(nullptr);
+    auto handler = std::make_shared<TesselCefRenderHandler>(owner);
+    x->handler = handler.get();
+    x->client = new WebClient(nullptr, handler);
     return x;
 }
 
 void surfaceFree(t_tesselcefbrowser *x) {
     if (x->client) x->client->closeBrowser();
+    // Nothing the engine still tells reaches the owner.
+    if (x->handler) x->handler->detachOwner();
     delete x->client;
     x->client = nullptr;
+    x->handler = nullptr;
 }
 
 void *surfaceLoadurl(t_tesselcefbrowser *x, t_symbol *url) {
@@ -45,7 +54,10 @@ void *surfaceLoadurl(t_tesselcefbrowser *x, t_symbol *url) {
     return nullptr;
 }
 
-void *surfaceResized(t_tesselcefbrowser *) { return nullptr; }
+void *surfaceResized(t_tesselcefbrowser *x) {
+    x->client->wasResized();
+    return nullptr;
+}
 
 void *surfaceFocus(t_tesselcefbrowser *x, bool on) {
     if (BrowserView *v = surfaceViewOf(x)) v->focus(on);

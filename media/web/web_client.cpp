@@ -110,7 +110,8 @@ std::string fileListText(const std::vector<std::pair<bool, std::string>> &items)
     return out + " ]";
 }
 
-WebClient::WebClient(t_object *owner) : owner_(owner) {}
+WebClient::WebClient(t_object *owner, std::shared_ptr<RenderHandler> renderHandler)
+    : owner_(owner), renderHandler_(std::move(renderHandler)) {}
 
 WebClient::~WebClient() = default;
 
@@ -122,6 +123,11 @@ void WebClient::createBrowser(const std::string &url) {
             ownerSize(owner_, &options.width, &options.height);
         } else {
             options.onscreen = false;
+            PaintRect r;
+            if (renderHandler_ && renderHandler_->GetViewRect(r) && r.width > 0 && r.height > 0) {
+                options.width = r.width;
+                options.height = r.height;
+            }
         }
         options.trustedFolders = trustedFolders();
         view_ = browserEngine().createView(*this, options);
@@ -135,6 +141,16 @@ void WebClient::find(const std::string &text, bool forward, bool findNext) {
 }
 
 void WebClient::closeBrowser() { view_.reset(); }
+
+void WebClient::wasResized() {
+    PaintRect r;
+    if (view_ && renderHandler_ && renderHandler_->GetViewRect(r) && r.width > 0 && r.height > 0)
+        view_->resize(r.width, r.height);
+}
+
+void WebClient::painted(const uint8_t *pixels, int width, int height, const std::vector<PaintRect> &dirty) {
+    if (renderHandler_) renderHandler_->OnPaint(pixels, width, height, dirty);
+}
 
 void WebClient::sendCallback(long id, long count, const t_atom *atoms) {
     if (!view_) return;

@@ -12,25 +12,30 @@
 #include <string>
 
 #include "media/web/browser_engine.h"
+#include "media/web/render_handler.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::media::web {
 
 class WebClient : public BrowserViewEvents {
 public:
-    // owner may be null.
-    explicit WebClient(t_object *owner);
+    // owner and renderHandler may be null; an offscreen view's pixels go
+    // to the render handler.
+    WebClient(t_object *owner, std::shared_ptr<RenderHandler> renderHandler);
     ~WebClient() override;
 
     // Makes the view for the address (sized from the owner's box, onscreen
-    // or not by its "rendermode"), or loads the address into the view made
-    // already. Nothing when the engine cannot make a view.
+    // or not by its "rendermode"; without an owner offscreen, sized as the
+    // render handler says or 360 by 240), or loads the address into the
+    // view made already. Nothing when the engine cannot make a view.
     void createBrowser(const std::string &url);
     BrowserView *view() const { return view_.get(); }
     bool canGoBack() const { return view_ && view_->canGoBack(); }
     bool canGoForward() const { return view_ && view_->canGoForward(); }
     void find(const std::string &text, bool forward, bool findNext);
     void closeBrowser();
+    // The view takes the size the render handler answers.
+    void wasResized();
     // "tessel_v8_callback" (the page keeps the callback) and
     // "tessel_v8_message" to the page: id, flag or name, then the atoms.
     void sendCallback(long id, long count, const t_atom *atoms);
@@ -46,12 +51,14 @@ public:
     void pageMessage(const std::string &pageUrl, const std::string &name, const juce::var &args) override;
     void filesDragged(const std::vector<std::string> &paths) override;
     void scriptDialog(bool confirm, const std::string &text, std::function<void(bool)> answer) override;
+    void painted(const uint8_t *pixels, int width, int height, const std::vector<PaintRect> &dirty) override;
 
 private:
     void dispatch(const std::string &name, const juce::var &args);
     void reply(int id, const juce::var &value);
 
     t_object *owner_;
+    std::shared_ptr<RenderHandler> renderHandler_;
     std::unique_ptr<BrowserView> view_;
 };
 

@@ -5,6 +5,11 @@
 // component embeds through XEmbed. The runtime runs no GTK loop of its own:
 // the helper has its own process and main loop.
 //
+// An offscreen view's page lies in an offscreen window of the helper, which
+// sends the rectangles of it that change as pixels; the view keeps the
+// whole picture and hands it to its owner with each change, and sends its
+// owner's input to the helper.
+//
 // A reading thread takes the helper's lines and hands each to the main
 // thread, where the view it names (if it still exists) gets the event; a
 // view freed meanwhile is gone from the table, so late events find nothing.
@@ -12,6 +17,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -101,18 +107,41 @@ public:
     void resize(int width, int height) override {
         send({"resize", std::to_string(width), std::to_string(height)});
     }
-    juce::Component *component() override { return &host_; }
+    juce::Component *component() override { return onscreen_ ? &host_ : nullptr; }
 
+    void mouseMove(int x, int y, int flags, bool leaving) override {
+        send({"mouse", leaving ? "leave" : "move", std::to_string(x), std::to_string(y), std::to_string(flags)});
+    }
+    void mouseClick(int x, int y, int flags, int button, bool up, int clicks) override {
+        send({"mouse", up ? "up" : "down", std::to_string(x), std::to_string(y), std::to_string(flags),
+              std::to_string(button), std::to_string(clicks)});
+    }
+    void mouseWheel(int x, int y, int flags, int dx, int dy) override {
+        send({"mouse", "wheel", std::to_string(x), std::to_string(y), std::to_string(flags), std::to_string(dx),
+              std::to_string(dy)});
+    }
+    void key(int type, int flags, int nativeCode, int character, int unmodified) override {
+        send({"key", std::to_string(type), std::to_string(flags), std::to_string(nativeCode), std::to_string(character),
+              std::to_string(unmodified)});
+    }
+    void focus(bool focused) override { send({"focus", focused ? "1" : "0"}); }
+
+    void setOnscreen(bool onscreen) { onscreen_ = onscreen; }
     void handle(const Fields &f);
 
 private:
     void send(Fields fields);
+    void paint(const Fields &f);
 
     WebKitEngine &engine_;
     int id_;
     BrowserViewEvents &events_;
     PlugHost host_;
+    bool onscreen_ = true;
     bool canBack_ = false, canForward_ = false;
+    // An offscreen view's whole picture.
+    std::vector<uint8_t> pixels_;
+    int width_ = 0, height_ = 0;
 };
 
 class WebKitEngine : public BrowserEngine {
@@ -128,8 +157,10 @@ public:
         if (failed_ || !start()) return nullptr;
         const int id = nextId_++;
         auto view = std::make_unique<WebKitView>(*this, id, events);
+        view->setOnscreen(options.onscreen);
         views_[id] = view.get();
-        Fields create{"create", std::to_string(id), std::to_string(options.width), std::to_string(options.height)};
+        Fields create{"create", std::to_string(id), std::to_string(options.width), std::to_string(options.height),
+                      options.onscreen ? "1" : "0"};
         create.insert(create.end(), options.trustedFolders.begin(), options.trustedFolders.end());
         send(create);
         return view;
@@ -223,13 +254,37 @@ void WebKitView::send(Fields fields) {
     engine_.send(fields);
 }
 
+// "paint ID WIDTH HEIGHT X Y W H BASE64": the rectangle's pixel rows.
+void WebKitView::paint(const Fields &f) {
+    if (f.size() < 9) return;
+    const int width = std::atoi(f[2].c_str()), height = std::atoi(f[3].c_str());
+    PaintRect r{std::atoi(f[4].c_str()), std::atoi(f[5].c_str()), std::atoi(f[6].c_str()), std::atoi(f[7].c_str())};
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return;
+    if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > width || r.y + r.height > height) return;
+    juce::MemoryOutputStream rows;
+    if (!juce::Base64::convertFromBase64(rows, f[8]) || rows.getDataSize() != size_t(r.width) * size_t(r.height) * 4)
+        return;
+    if (width != width_ || height != height_) {
+        pixels_.assign(size_t(width) * size_t(height) * 4, 0);
+        width_ = width;
+        height_ = height;
+    }
+    const auto *from = static_cast<const uint8_t *>(rows.getData());
+    for (int row = 0; row < r.height; ++row)
+        std::memcpy(pixels_.data() + (size_t(r.y + row) * size_t(width) + size_t(r.x)) * 4,
+                    from + size_t(row) * size_t(r.width) * 4, size_t(r.width) * 4);
+    events_.painted(pixels_.data(), width_, height_, {r});
+}
+
 void WebKitView::handle(const Fields &f) {
     const std::string &what = f[0];
     auto at = [&](size_t i) -> const std::string & {
         static const std::string none;
         return i < f.size() ? f[i] : none;
     };
-    if (what == "plug") {
+    if (what == "paint") {
+        paint(f);
+    } else if (what == "plug") {
         host_.embed(std::strtoul(at(2).c_str(), nullptr, 10));
     } else if (what == "title") {
         events_.titleChanged(at(2));

@@ -7,13 +7,17 @@
  * From the runtime:
  *   pagescript TEXT             the script that trusted pages start with
  *   proxy URL                   the proxy every view's requests go through
- *   create ID WIDTH HEIGHT FOLDER...   a view; FOLDERs hold trusted pages
+ *   create ID WIDTH HEIGHT ONSCREEN FOLDER...   a view; FOLDERs hold trusted pages
  *   load ID URL | back ID | forward ID | reload ID | close ID
  *   script ID TEXT              runs script text in the main frame
  *   find ID TEXT FORWARD NEXT   an empty text stops finding
  *   edit ID COMMAND             Cut Copy Paste Undo Redo SelectAll
  *   resize ID WIDTH HEIGHT
  *   dialogreply ID DIALOG OK
+ *   mouse ID move|leave X Y FLAGS | mouse ID down|up X Y FLAGS BUTTON CLICKS
+ *   mouse ID wheel X Y FLAGS DX DY | key ID TYPE FLAGS CODE CHARACTER UNMODIFIED
+ *   focus ID IN                 input to an offscreen view, in the engine's
+ *                               event flags, buttons and key event types
  * To the runtime:
  *   plug ID XID | title ID TEXT | uri ID URL
  *   loading ID LOADING CANBACK CANFORWARD
@@ -21,6 +25,7 @@
  *   message ID PAGEURL JSON     a call on the page's `tessel` object
  *   popup ID URL | dialog ID DIALOG KIND TEXT
  *   drag ID PATH...             files dragged over the page
+ *   paint ID WIDTH HEIGHT X Y W H PIXELS   an offscreen view's changed rectangle
  *
  * Only a page of a trusted folder gets the page script, and its messages
  * are forwarded only while it is the view's page and only when they carry
@@ -40,7 +45,11 @@
 
 typedef struct {
     int id;
-    GtkWidget *plug;
+    GtkWidget *plug;      /* onscreen */
+    GtkWidget *offscreen; /* offscreen */
+    cairo_region_t *damage;
+    guint flushing;
+    int paintedWidth, paintedHeight;
     WebKitWebView *web;
     WebKitUserContentManager *content;
     GPtrArray *folders; /* char *, real paths */
@@ -324,25 +333,209 @@ static gboolean onScriptDialog(WebKitWebView *web, WebKitScriptDialog *dialog, g
     return TRUE;
 }
 
+/* --- offscreen views --- */
+
+/* The changed rectangles since the last flush, as pixels; a new size sends
+ * the whole picture. */
+static gboolean flushPaint(gpointer data) {
+    View *v = data;
+    v->flushing = 0;
+    cairo_surface_t *window = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(v->offscreen));
+    const int width = gtk_widget_get_allocated_width(v->offscreen), height = gtk_widget_get_allocated_height(v->offscreen);
+    if (!window || width <= 0 || height <= 0) return G_SOURCE_REMOVE;
+    cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(image);
+    cairo_set_source_surface(cr, window, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    cairo_rectangle_int_t all = {0, 0, width, height};
+    if (width != v->paintedWidth || height != v->paintedHeight) {
+        cairo_region_destroy(v->damage);
+        v->damage = cairo_region_create_rectangle(&all);
+        v->paintedWidth = width;
+        v->paintedHeight = height;
+    }
+    cairo_region_intersect_rectangle(v->damage, &all);
+    const unsigned char *data0 = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    char *id = idText(v->id), *w = idText(width), *h = idText(height);
+    for (int i = 0, n = cairo_region_num_rectangles(v->damage); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(v->damage, i, &r);
+        if (r.width <= 0 || r.height <= 0) continue;
+        guchar *rows = g_malloc((gsize)r.width * (gsize)r.height * 4);
+        for (int row = 0; row < r.height; ++row)
+            memcpy(rows + (gsize)row * (gsize)r.width * 4, data0 + (gsize)(r.y + row) * (gsize)stride + (gsize)r.x * 4,
+                   (gsize)r.width * 4);
+        char *text = g_base64_encode(rows, (gsize)r.width * (gsize)r.height * 4);
+        char *x = idText(r.x), *y = idText(r.y), *rw = idText(r.width), *rh = idText(r.height);
+        sendLine("paint", id, w, h, x, y, rw, rh, text, NULL);
+        g_free(x);
+        g_free(y);
+        g_free(rw);
+        g_free(rh);
+        g_free(text);
+        g_free(rows);
+    }
+    g_free(id);
+    g_free(w);
+    g_free(h);
+    cairo_region_destroy(v->damage);
+    v->damage = cairo_region_create();
+    cairo_surface_destroy(image);
+    return G_SOURCE_REMOVE;
+}
+
+/* Damage gathers for a thirtieth of a second before it is sent. */
+static gboolean onDamage(GtkWidget *w, GdkEventExpose *e, gpointer data) {
+    (void)w;
+    View *v = data;
+    cairo_region_union_rectangle(v->damage, &e->area);
+    if (!v->flushing) v->flushing = g_timeout_add(33, flushPaint, v);
+    return FALSE;
+}
+
+/* The engine's event flags as GDK's modifier state. */
+static GdkModifierType stateOf(int flags) {
+    GdkModifierType s = 0;
+    if (flags & 1) s |= GDK_LOCK_MASK;
+    if (flags & 2) s |= GDK_SHIFT_MASK;
+    if (flags & 4) s |= GDK_CONTROL_MASK;
+    if (flags & 8) s |= GDK_MOD1_MASK;
+    if (flags & 16) s |= GDK_BUTTON1_MASK;
+    if (flags & 32) s |= GDK_BUTTON2_MASK;
+    if (flags & 64) s |= GDK_BUTTON3_MASK;
+    return s;
+}
+
+static GdkSeat *seat(void) { return gdk_display_get_default_seat(gdk_display_get_default()); }
+
+/* Hands the view an event made for its own window. Straight to the view:
+ * the main loop's handling would ask the X server about a pointer in a
+ * window that has none there. */
+static void deliver(View *v, GdkEvent *e, GdkDevice *device) {
+    GdkWindow *window = gtk_widget_get_window(GTK_WIDGET(v->web));
+    if (!window || !device) {
+        gdk_event_free(e);
+        return;
+    }
+    e->any.window = g_object_ref(window);
+    e->any.send_event = TRUE;
+    gdk_event_set_device(e, device);
+    gtk_widget_event(GTK_WIDGET(v->web), e);
+    gdk_event_free(e);
+}
+
+static void mouse(View *v, char **f, int n) {
+    if (n < 6) return;
+    const char *kind = f[2];
+    const double x = atof(f[3]), y = atof(f[4]);
+    const GdkModifierType state = stateOf(atoi(f[5]));
+    GdkDevice *pointer = gdk_seat_get_pointer(seat());
+    GdkEvent *e = NULL;
+    if (!strcmp(kind, "move")) {
+        e = gdk_event_new(GDK_MOTION_NOTIFY);
+        e->motion.x = e->motion.x_root = x;
+        e->motion.y = e->motion.y_root = y;
+        e->motion.state = state;
+        e->motion.time = GDK_CURRENT_TIME;
+    } else if (!strcmp(kind, "leave")) {
+        e = gdk_event_new(GDK_LEAVE_NOTIFY);
+        e->crossing.x = e->crossing.x_root = x;
+        e->crossing.y = e->crossing.y_root = y;
+        e->crossing.state = state;
+        e->crossing.mode = GDK_CROSSING_NORMAL;
+        e->crossing.detail = GDK_NOTIFY_ANCESTOR;
+        e->crossing.time = GDK_CURRENT_TIME;
+    } else if ((!strcmp(kind, "down") || !strcmp(kind, "up")) && n > 6) {
+        static const guint buttons[] = {1, 2, 3}; /* engine: left, middle, right */
+        const int b = atoi(f[6]);
+        if (b < 0 || b > 2) return;
+        e = gdk_event_new(!strcmp(kind, "down") ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
+        e->button.x = e->button.x_root = x;
+        e->button.y = e->button.y_root = y;
+        e->button.state = state;
+        e->button.button = buttons[b];
+        e->button.time = GDK_CURRENT_TIME;
+    } else if (!strcmp(kind, "wheel") && n > 7) {
+        const int dx = atoi(f[6]), dy = atoi(f[7]);
+        if (!dx && !dy) return;
+        e = gdk_event_new(GDK_SCROLL);
+        e->scroll.x = e->scroll.x_root = x;
+        e->scroll.y = e->scroll.y_root = y;
+        e->scroll.state = state;
+        e->scroll.direction = dy > 0 ? GDK_SCROLL_UP : dy < 0 ? GDK_SCROLL_DOWN : dx > 0 ? GDK_SCROLL_LEFT : GDK_SCROLL_RIGHT;
+        e->scroll.time = GDK_CURRENT_TIME;
+    }
+    if (e) deliver(v, e, pointer);
+}
+
+/* The key's GDK value: its character when it has one, else the runtime's
+ * code, whose special keys hold the low byte of their X key symbol. */
+static guint keyvalOf(int code, int character) {
+    if (character >= 32 && character != 127) return gdk_unicode_to_keyval((guint32)character);
+    if (code & 0x10000000) return 0xff00 | (guint)(code & 0xff);
+    if (code == 8 || code == 9 || code == 13 || code == 27) return 0xff00 | (guint)code;
+    if (code == 127) return GDK_KEY_Delete;
+    return gdk_unicode_to_keyval((guint32)code);
+}
+
+static void key(View *v, char **f, int n) {
+    if (n < 6) return;
+    const int type = atoi(f[2]);
+    if (type == 3) return; /* a key press gives its character itself */
+    const guint keyval = keyvalOf(atoi(f[4]), atoi(f[5]));
+    GdkEvent *e = gdk_event_new(type == 2 ? GDK_KEY_RELEASE : GDK_KEY_PRESS);
+    e->key.keyval = keyval;
+    e->key.state = stateOf(atoi(f[3]));
+    e->key.time = GDK_CURRENT_TIME;
+    GdkKeymapKey *keys = NULL;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+        count > 0)
+        e->key.hardware_keycode = (guint16)keys[0].keycode;
+    g_free(keys);
+    gunichar c = gdk_keyval_to_unicode(keyval);
+    char text[8] = {0};
+    if (c >= 32) g_unichar_to_utf8(c, text);
+    e->key.string = g_strdup(text);
+    e->key.length = (gint)strlen(text);
+    deliver(v, e, gdk_seat_get_keyboard(seat()));
+}
+
+/* Focus goes to the view itself: the offscreen window's own focus handling
+ * would ask the X server about a window it does not have. */
+static void focus(View *v, gboolean in) {
+    if (in) gtk_widget_grab_focus(GTK_WIDGET(v->web));
+    GdkEvent *e = gdk_event_new(GDK_FOCUS_CHANGE);
+    e->focus_change.in = in ? 1 : 0;
+    deliver(v, e, gdk_seat_get_keyboard(seat()));
+}
+
 /* --- the runtime's commands --- */
 
 static View *viewOf(const char *id) { return id ? g_hash_table_lookup(views, GINT_TO_POINTER(atoi(id))) : NULL; }
 
 static void freeView(gpointer p) {
     View *v = p;
+    if (v->flushing) g_source_remove(v->flushing);
+    if (v->damage) cairo_region_destroy(v->damage);
     if (v->plug) gtk_widget_destroy(v->plug);
+    if (v->offscreen) gtk_widget_destroy(v->offscreen);
     g_object_unref(v->content);
     g_ptr_array_free(v->folders, TRUE);
     g_free(v);
 }
 
 static void create(char **f, int n) {
-    if (n < 4) return;
+    if (n < 5) return;
     View *v = g_new0(View, 1);
     v->id = atoi(f[1]);
     makeKey(v->key);
     v->folders = g_ptr_array_new_with_free_func(g_free);
-    for (int i = 4; i < n; ++i) {
+    for (int i = 5; i < n; ++i) {
         char real[PATH_MAX];
         if (realpath(f[i], real)) g_ptr_array_add(v->folders, g_strdup(real));
     }
@@ -361,11 +554,19 @@ static void create(char **f, int n) {
     g_signal_connect(v->web, "load-changed", G_CALLBACK(onLoadChanged), v);
     g_signal_connect(v->web, "script-dialog", G_CALLBACK(onScriptDialog), v);
     g_signal_connect(v->web, "drag-data-received", G_CALLBACK(onDragData), v);
-    v->plug = gtk_plug_new(0);
     gtk_widget_set_size_request(GTK_WIDGET(v->web), atoi(f[2]), atoi(f[3]));
+    g_hash_table_insert(views, GINT_TO_POINTER(v->id), v);
+    if (strcmp(f[4], "1")) {
+        v->damage = cairo_region_create();
+        v->offscreen = gtk_offscreen_window_new();
+        gtk_container_add(GTK_CONTAINER(v->offscreen), GTK_WIDGET(v->web));
+        g_signal_connect(v->offscreen, "damage-event", G_CALLBACK(onDamage), v);
+        gtk_widget_show_all(v->offscreen);
+        return;
+    }
+    v->plug = gtk_plug_new(0);
     gtk_container_add(GTK_CONTAINER(v->plug), GTK_WIDGET(v->web));
     gtk_widget_show_all(v->plug);
-    g_hash_table_insert(views, GINT_TO_POINTER(v->id), v);
     char *xid = g_strdup_printf("%lu", (unsigned long)gtk_plug_get_id(GTK_PLUG(v->plug)));
     sendLine("plug", f[1], xid, NULL);
     g_free(xid);
@@ -423,6 +624,13 @@ static void command(char **f, int n) {
             if (!strcmp(f[2], commands[i].name)) webkit_web_view_execute_editing_command(v->web, commands[i].command);
     } else if (!strcmp(c, "resize") && n > 3) {
         gtk_widget_set_size_request(GTK_WIDGET(v->web), atoi(f[2]), atoi(f[3]));
+        if (v->offscreen) gtk_window_resize(GTK_WINDOW(v->offscreen), atoi(f[2]), atoi(f[3]));
+    } else if (v->offscreen && !strcmp(c, "mouse")) {
+        mouse(v, f, n);
+    } else if (v->offscreen && !strcmp(c, "key")) {
+        key(v, f, n);
+    } else if (v->offscreen && !strcmp(c, "focus") && n > 2) {
+        focus(v, !strcmp(f[2], "1"));
     } else if (!strcmp(c, "dialogreply") && n > 3) {
         gpointer key = GINT_TO_POINTER(atoi(f[2]));
         WebKitScriptDialog *d = g_hash_table_lookup(dialogs, key);

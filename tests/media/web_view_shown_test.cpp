@@ -40,7 +40,7 @@ protected:
         patcher_ = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
         object_free(static_cast<t_object *>(atom_getobj(&a)));
         ASSERT_NE(patcher_, nullptr);
-        box_ = newobject_sprintf(patcher_, "@tesselclass jweb @rendermode 1 @patching_rect 10 10 300 200");
+        box_ = newobject_sprintf(patcher_, "@tesselclass jweb @rendermode %d @patching_rect 10 10 300 200", rendermode_);
         ASSERT_NE(box_, nullptr);
         web_ = reinterpret_cast<t_jweb *>(box_);
         object_attr_setsym(box_, gensym("url"), gensym("file:///page.html"));
@@ -67,8 +67,14 @@ protected:
     }
     RecordingView &engineView() { return *RecordingView::views().back(); }
 
+    int rendermode_ = 1;
     t_object *patcher_ = nullptr, *box_ = nullptr, *view_ = nullptr;
     t_jweb *web_ = nullptr;
+};
+
+class ShownOffscreenWebView : public ShownWebView {
+protected:
+    ShownOffscreenWebView() { rendermode_ = 0; }
 };
 
 TEST_F(ShownWebView, TheViewHoldsTheBoxsSurfaceWhichShowsOnlyWhileLocked) {
@@ -98,6 +104,34 @@ TEST_F(ShownWebView, TheFindBarsTextIsWhatThePageIsSearchedFor) {
     for (const std::string &line : engineView().log())
         if (line.rfind("find ", 0) == 0) finds.push_back(line);
     EXPECT_EQ(finds, (std::vector<std::string>{"find word forward new", "find word forward next"}));
+}
+
+TEST_F(ShownOffscreenWebView, TheSurfaceDrawsThePagesPixelsAndTakesTheMouseOnlyWhileLocked) {
+    EXPECT_FALSE(engineView().options().onscreen);
+    juce::Component *surface = surfaceTheViewHolds();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->getNumChildComponents(), 1) << "the surface's own offscreen component";
+    juce::Component *page = surface->getChildComponent(0);
+    bool self = true, children = true;
+
+    lock(false);
+    EXPECT_TRUE(surface->isVisible()) << "an offscreen page shows while the patcher is edited";
+    page->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self) << "and leaves the clicks to the canvas";
+    lock(true);
+    page->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self);
+
+    const int w = page->getWidth(), h = page->getHeight();
+    ASSERT_GT(w, 0);
+    std::vector<uint8_t> green(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 0xff;
+        green[i + 3] = 0xff;
+    }
+    engineView().events().painted(green.data(), w, h, {{0, 0, w, h}});
+    juce::Image shot = page->createComponentSnapshot(page->getLocalBounds(), false);
+    EXPECT_EQ(shot.getPixelAt(w / 2, h / 2).getARGB(), 0xff00ff00u);
 }
 
 } // namespace

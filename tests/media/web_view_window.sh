@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # A web view as a user meets it: TesselRT runs a container whose main
 # patcher shows the container's page in a jweb box (on a display of its
-# own). The page's title comes out of the box, the page finds its `tessel`
+# own), onscreen (the engine's own window) or offscreen (the box draws the
+# engine's pixels and hands it the clicks). The page's title comes out of the box, the page finds its `tessel`
 # object (a trusted page), and a click on its "tesselmessage:play" link,
 # made with xdotool, comes out as "tesselmessage play". Neither a page
 # outside the search path nor a remote page framed by the trusted one
 # (served from a local test server) reaches the patch. A screenshot of the
 # window goes to the log folder. Skips where the WebKitGTK helper was not
 # built or cannot start.
-# usage: web_view_window.sh TesselRT tesselpack webloadmess.tse64 PATCHER PAGE OUTSIDE FRAME LOGDIR
+# usage: web_view_window.sh TesselRT tesselpack webloadmess.tse64 PATCHER PAGE OUTSIDE FRAME LOGDIR onscreen|offscreen
 set -u
-app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" outside="$6" frame="$7" logs="$8"
+app="$1" pack="$2" plugin="$3" patcher="$4" page="$5" outside="$6" frame="$7" logs="$8" mode="$9"
 helper="$(dirname "$app")/resources/support/tessel-webhelper"
 [ -x "$helper" ] || { echo "SKIP: the WebKitGTK helper was not built (no WebKitGTK here)"; exit 0; }
 . "$(dirname "$0")/../support/desktop_session.sh"
@@ -20,7 +21,11 @@ mkdir -p "$logs"
 bundle_application "$app"
 mkdir -p "$work/outside"
 cp "$outside" "$work/outside/outside.html"
-sed "s|@OUTSIDE@|file://$work/outside/outside.html|" "$patcher" >"$work/web.tesselpat"
+# The container's page is the first box's, whose render mode the test sets.
+rendermode=1
+[ "$mode" = offscreen ] && rendermode=0
+sed -e "s|@OUTSIDE@|file://$work/outside/outside.html|" \
+  -e "0,/\"rendermode\": 1,/s//\"rendermode\": $rendermode,/" "$patcher" >"$work/web.tesselpat"
 # The remote frame's server tells in its log that the frame's script ran.
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed (the test serves the remote frame)"; exit 0; }
 mkdir -p "$work/remote"
@@ -54,7 +59,12 @@ said "refused Invalid method arguments" || fail "a send with a number first was 
 waitfor 30 said "title no tessel" || fail "the outside page did not load, or it had the tessel object"
 sleep 1 # the page's first paint
 xwd -silent -id "$window" -out "$logs/web_view_window.xwd" 2>/dev/null
-echo "screenshot: $logs/web_view_window.xwd"
+echo "screenshot: $logs/web_view_window.png"
+# The page's link, light blue, where the box shows the top of the page.
+image="$(dirname "$0")/../support/xwd_image.py"
+python3 "$image" "$logs/web_view_window.xwd" png "$logs/web_view_window.png"
+pixel=$(python3 "$image" "$logs/web_view_window.xwd" pixel 200 120)
+[ "$pixel" = "136 204 255" ] || fail "the window's picture does not show the page's link at 200, 120 (it shows $pixel)"
 
 # The link fills the top of the page, which the box shows at 10, 10 of
 # the canvas, below the window's menu bar.
