@@ -25,10 +25,14 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/params/parameter.h"
 #include "tessel/patcher/accessors.h"
+#include "tessel/box/jbox.h"
+#include "tessel/kernel/outlet.h"
 
 using namespace tessel::test;
 
@@ -377,4 +381,82 @@ TEST_F(ParametersWindow, RenamingResortsByNameAndTheWindowReopensWhereItClosed) 
     EXPECT_EQ(now.y, was.y);
     EXPECT_EQ(now.width, was.width);
     EXPECT_EQ(now.height, was.height);
+}
+
+namespace {
+
+// A box whose value is a dictionary it owns (null while it holds none): a
+// Blob parameter.
+struct Bag {
+    t_jbox b;
+    t_dictionary *value;
+};
+t_class *bagClass = nullptr;
+int32_t bagType = PARAM_TYPE_BLOB;
+
+void *bagNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    auto *x = static_cast<Bag *>(object_alloc(bagClass));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) return nullptr;
+    x->value = nullptr;
+    outlet_append(x, nullptr, nullptr);
+    if (t_dictionary *d = object_dictionaryarg(argc, argv)) object_parameter_dictionary_process(&x->b.b_ob, d);
+    jbox_ready(&x->b);
+    return x;
+}
+void bagFree(Bag *x) {
+    object_parameter_free(&x->b.b_ob);
+    if (x->value) object_free(x->value);
+    jbox_free(&x->b);
+}
+t_max_err bagGet(Bag *x, t_atom_long *ac, t_atom **av) {
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
+    atom_setobj(*av, x->value);
+    return KERNEL_ERR_NONE;
+}
+t_max_err bagSet(Bag *, t_atom_long, t_atom *) { return KERNEL_ERR_NONE; }
+
+void registerBagClass() {
+    if (!bagClass) {
+        t_class *c = class_new("ptest_bag", reinterpret_cast<method>(bagNew), reinterpret_cast<method>(bagFree),
+                               int32_t(sizeof(Bag)), nullptr, ATOMTYPE_GIMME, 0);
+        jbox_initclass(c, 0);
+        class_addmethod(c, reinterpret_cast<method>(bagGet), "getvalueof", ATOMTYPE_CANT, 0);
+        class_addmethod(c, reinterpret_cast<method>(bagSet), "setvalueof", ATOMTYPE_CANT, 0);
+        class_extra_storeflags(c, gensym("paramtype"), reinterpret_cast<t_object *>(&bagType), COLLFLAG_DATA);
+        class_register(gensym("box"), c);
+        bagClass = c;
+    }
+}
+
+} // namespace
+
+TEST_F(ParametersWindow, ABlobParameterShowsHowManyEntriesItsDictionaryHolds) {
+    registerBagClass();
+    t_object *p = make("{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"obj-1\", \"tesselclass\": \"ptest_bag\", "
+                       "\"patching_rect\": [10.0, 10.0, 40.0, 40.0], \"parameter_enable\": 1, \"saved_attribute_attributes\": "
+                       "{\"valueof\": {\"parameter_longname\": \"bag\", \"parameter_type\": 3}}}}], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    auto *bag = reinterpret_cast<Bag *>(box(p, "obj-1"));
+    ASSERT_NE(bag, nullptr);
+    ASSERT_NE(open(p), nullptr);
+    t_object *row = object_parameter_lookup(&bag->b.b_ob);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(cell("parameter_type", row), "Blob");
+    EXPECT_EQ(cell("parameter_maxval", row), "empty") << "no dictionary yet";
+    EXPECT_EQ(cell("parameter_range", row), "") << "a Blob shows no range";
+    bag->value = dictionary_new();
+    dictionary_appendlong(bag->value, gensym("a"), 1);
+    EXPECT_EQ(cell("parameter_maxval", row), "1 entry");
+    dictionary_appendlong(bag->value, gensym("b"), 2);
+    EXPECT_EQ(cell("parameter_maxval", row), "2 entries");
+    t_atom value[4];
+    t_atom_long n = 4;
+    object_method(viewer(), gensym("getcellvalue"), gensym("parameter_maxval"), row, &n, value);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getsym(value), gensym("2 entries"));
+    n = 4;
+    object_method(viewer(), gensym("getcellvalue"), gensym("parameter_steps"), row, &n, value);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getlong(value), 0) << "a numeric column a Blob does not show";
 }
