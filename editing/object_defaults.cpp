@@ -2,8 +2,9 @@
 // current value, its factory value (the class's first one), its label,
 // style and category for the inspector, and the class and attribute it
 // belongs to. A change of a global default goes into the class's prototype,
-// so new boxes are made with it, and to every shown patcher's boxes that
-// still hold the old value.
+// so new boxes are made with it, and to every patcher (each hears of the
+// change) and its boxes that still hold the old value. Each default is also
+// an attribute of its defaults object, which is what the inspector shows.
 #include "editing/object_defaults.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "object/liveness.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
+#include "tessel/app/translation.h"
 #include "tessel/editing/defaults.h"
 #include "kernel/fourcc.h"
 #include "tessel/files/packages.h"
@@ -31,7 +33,9 @@
 #include "tessel/kernel/atombuf.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/class_extras.h"
 #include "tessel/object/dictionary.h"
@@ -70,6 +74,19 @@ Defaults *asDefaults(t_object *x) {
                : nullptr;
 }
 
+// An attribute's attribute as one text: a label declared in several words
+// is held as several symbols.
+t_symbol *wordsOf(t_object *attr, t_symbol *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    std::string text;
+    if (object_attr_getvalueof(attr, key, &ac, &av) == KERNEL_ERR_NONE && av)
+        for (t_atom_long i = 0; i < ac; ++i)
+            if (atom_gettype(av + i) == ATOMTYPE_SYM) text += (text.empty() ? "" : " ") + std::string(atom_getsym(av + i)->s_name);
+    sysmem_freeptr(av);
+    return gensym(text.c_str());
+}
+
 t_symbol *categoryOf(t_symbol *cls) { return cls == gensym("jpatcher") ? gensym("Patcher") : cls; }
 
 t_symbol *keyOf(t_symbol *cls, t_symbol *attr) {
@@ -97,13 +114,6 @@ bool sameAtoms(t_atom_long ac, const t_atom *av, t_atom_long bc, const t_atom *b
 t_class *classOf(t_symbol *cls) {
     if (t_class *c = class_findbyname(gensym("box"), cls)) return c;
     return class_findbyname(gensym("nobox"), cls);
-}
-
-// The boxes of a patcher (and of its subpatchers, which the walk visits on
-// its own) that still hold the old default take the new one.
-t_atom_long followChange(t_object *patcher, void *arg) {
-    tessel::editing::followDefaultChange(patcher, static_cast<const t_defaults_change *>(arg));
-    return 0;
 }
 
 } // namespace
@@ -135,10 +145,78 @@ t_max_err setValue(Defaults *x, t_symbol *name, Atoms value) {
             if (t_class *c = classOf(e.classname))
                 if (t_dictionary *proto = dictionary_prototypefromclass(c))
                     dictionary_appendatoms(proto, e.attrname, t_atom_long(value.size()), value.data());
-            patcher_eachdo(followChange, &change);
         }
     }
     return KERNEL_ERR_NONE;
+}
+
+// Every default is also an attribute of its defaults object, so that the
+// inspector lists, shows and sets it (the Object Defaults window): the value
+// stays in the entry, the attribute's own attributes say how it is shown.
+t_max_err entryGet(t_object *ob, t_object *attr, t_atom_long *ac, t_atom **av) {
+    Defaults *x = asDefaults(ob);
+    if (!x || !ac || !av) return KERNEL_ERR_GENERIC;
+    auto it = x->entries->find(tessel::object::attributeName(attr));
+    if (it == x->entries->end() || it->second.value.empty()) return KERNEL_ERR_GENERIC;
+    const Atoms &v = it->second.value;
+    char alloc = 0;
+    if (atom_alloc_array(t_atom_long(v.size()), ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_OUT_OF_MEM;
+    std::memcpy(*av, v.data(), sizeof(t_atom) * v.size());
+    *ac = t_atom_long(v.size());
+    return KERNEL_ERR_NONE;
+}
+
+t_max_err entrySet(t_object *ob, t_object *attr, t_atom_long ac, t_atom *av) {
+    Defaults *x = asDefaults(ob);
+    if (!x || ac <= 0 || !av) return KERNEL_ERR_GENERIC;
+    return setValue(x, tessel::object::attributeName(attr), Atoms(av, av + ac));
+}
+
+void setAttrAttr(Defaults *x, t_symbol *name, const char *key, t_symbol *type, const Atoms &value) {
+    object_attr_addattr_atoms(&x->ob, name->s_name, key, type, 0, t_atom_long(value.size()),
+                              const_cast<t_atom *>(value.data()));
+}
+
+void setAttrSym(Defaults *x, t_symbol *name, const char *key, t_symbol *value) {
+    t_atom a;
+    atom_setsym(&a, value ? value : gensym(""));
+    setAttrAttr(x, name, key, gensym("symbol"), {a});
+}
+
+void setAttrLong(Defaults *x, t_symbol *name, const char *key, t_atom_long value) {
+    t_atom a;
+    atom_setlong(&a, value);
+    setAttrAttr(x, name, key, gensym("long"), {a});
+}
+
+// Made on the entry's first need, refreshed when its class tells more. A
+// value kept for a class not loaded yet is saved again but never shown.
+void exposeEntry(Defaults *x, t_symbol *name) {
+    auto it = x->entries->find(name);
+    if (it == x->entries->end()) return;
+    const Entry &e = it->second;
+    if (!object_attr_get(&x->ob, name)) {
+        t_object *attr = attribute_new(name->s_name, gensym("atom"), 0, reinterpret_cast<method>(entryGet),
+                                       reinterpret_cast<method>(entrySet));
+        if (!attr) return;
+        if (object_addattr(&x->ob, attr) != KERNEL_ERR_NONE) {
+            object_free(attr);
+            return;
+        }
+    }
+    if (!e.classname) {
+        setAttrLong(x, name, "save", 1);
+        setAttrLong(x, name, "invisible", 1);
+        return;
+    }
+    const bool labelled = e.label && *e.label->s_name;
+    setAttrSym(x, name, "label", labelled ? symbol_tr(e.label) : gensym(""));
+    setAttrSym(x, name, "style", e.style);
+    setAttrSym(x, name, "classname", e.classname);
+    setAttrSym(x, name, "attrname", e.attrname);
+    if (!e.enumvals.empty()) setAttrAttr(x, name, "enumvals", gensym("atom"), e.enumvals);
+    setAttrSym(x, name, "category", e.category);
+    if (e.category == gensym("Patcher")) setAttrLong(x, name, "category_first", 1);
 }
 
 // A file's "defaults": each value goes to its default; a name without one
@@ -154,8 +232,12 @@ void applyFile(Defaults *x, t_dictionary *file) {
         Atoms value = atomsOfEntry(d, keys[i]);
         if (value.empty()) continue;
         auto it = x->entries->find(keys[i]);
-        if (it == x->entries->end()) (*x->entries)[keys[i]].value = value;
-        else setValue(x, keys[i], value);
+        if (it == x->entries->end()) {
+            (*x->entries)[keys[i]].value = value;
+            exposeEntry(x, keys[i]);
+        } else {
+            setValue(x, keys[i], value);
+        }
     }
     dictionary_freekeys(d, n, keys);
 }
@@ -288,7 +370,9 @@ void *initnameddefaultMethod(Defaults *x, t_symbol *name) {
     Defaults *global = asDefaults(defaults_get());
     if (!name || x->entries->count(name) || !global || global == x) return nullptr;
     auto it = global->entries->find(name);
-    if (it != global->entries->end()) (*x->entries)[name] = it->second;
+    if (it == global->entries->end()) return nullptr;
+    (*x->entries)[name] = it->second;
+    exposeEntry(x, name);
     return nullptr;
 }
 
@@ -319,7 +403,7 @@ void defaults_registerclassattr(t_class *c, t_object *attr) {
         value.resize(1);
         atom_setlong(value.data(), 0);
     }
-    t_symbol *label = object_attr_getsym(attr, gensym("label")), *style = object_attr_getsym(attr, gensym("style"));
+    t_symbol *label = wordsOf(attr, gensym("label")), *style = object_attr_getsym(attr, gensym("style"));
     auto it = x->entries->find(key);
     if (it == x->entries->end()) {
         if (object_attr_get(attr, gensym("nodefaultname")) && object_attr_getlong(attr, gensym("nodefaultname")))
@@ -337,12 +421,13 @@ void defaults_registerclassattr(t_class *c, t_object *attr) {
         e.classname = cls;
         e.attrname = name;
         e.category = categoryOf(cls);
+        exposeEntry(x, key);
         return;
     }
     // Known already (from the user's file): the class tells what it is.
     Entry &e = it->second;
     if (!e.label || !*e.label->s_name)
-        e.label = gensym((std::string(label ? label->s_name : name->s_name) + " (" + cls->s_name + ")").c_str());
+        e.label = gensym((std::string(*label->s_name ? label->s_name : name->s_name) + " (" + cls->s_name + ")").c_str());
     if (style && *style->s_name) e.style = style;
     e.category = categoryOf(cls);
     e.classname = cls;
@@ -351,6 +436,7 @@ void defaults_registerclassattr(t_class *c, t_object *attr) {
     e.hasFactory = true;
     // A value the file held goes into the prototype as a set value would.
     if (!e.value.empty() && proto) dictionary_appendatoms(proto, name, t_atom_long(e.value.size()), e.value.data());
+    exposeEntry(x, key);
 }
 
 t_pathid defaults_settingsfolder() {
@@ -503,27 +589,11 @@ void tessel::editing::defaults_readdefinitions(t_pathid folder) {
             e.classname = cls;
             e.attrname = attr;
             e.category = categoryOf(cls);
+            exposeEntry(x, key);
         }
         object_free(d);
     }
 }
-
-namespace {
-
-// An attribute's attribute as one text: a label declared in several words
-// is held as several symbols.
-t_symbol *wordsOf(t_object *attr, t_symbol *key) {
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    std::string text;
-    if (object_attr_getvalueof(attr, key, &ac, &av) == KERNEL_ERR_NONE && av)
-        for (t_atom_long i = 0; i < ac; ++i)
-            if (atom_gettype(av + i) == ATOMTYPE_SYM) text += (text.empty() ? "" : " ") + std::string(atom_getsym(av + i)->s_name);
-    sysmem_freeptr(av);
-    return gensym(text.c_str());
-}
-
-} // namespace
 
 namespace tessel::editing {
 

@@ -14,7 +14,9 @@
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/atom.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
 
@@ -75,6 +77,25 @@ void *commontabname(t_object *, t_symbol **out) {
     return nullptr;
 }
 
+// The filter of its common tab: the rows of the patchers' own defaults.
+bool patcherDefaultRow(t_object *row) {
+    t_symbol *name = nullptr;
+    t_object *defaults = nullptr;
+    object_method(row, gensym("getname"), &name);
+    object_method(row, gensym("getfirstobject"), &defaults);
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (!name || !defaults ||
+        object_attr_attr_getvalueof(defaults, name, gensym("category"), &ac, &av) != KERNEL_ERR_NONE || ac < 1)
+        return false;
+    return atom_getsym(av) == gensym("Patcher");
+}
+
+void *commontabfilter(t_object *, bool (**out)(t_object *)) {
+    if (out) *out = patcherDefaultRow;
+    return nullptr;
+}
+
 // The skins of the settings folder, by name, for the "loadskin" menu: the
 // chosen item's text is the name "loadskin" reads.
 void *listskinfiles(t_object *, t_jmenu *menu, t_jcommand *command) {
@@ -111,6 +132,7 @@ void defaults_addwindowmethods(t_class *c) {
     class_addmethod(c, fn(toolbarid), "inspector_toolbarid", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(customize), "inspector_customize", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(commontabname), "inspector_getcommontabname", ATOMTYPE_CANT, 0);
+    class_addmethod(c, fn(commontabfilter), "inspector_getcommontabfiltermethod", ATOMTYPE_CANT, 0);
     class_addmethod(c, fn(listskinfiles), "listskinfiles", ATOMTYPE_CANT, 0);
 }
 

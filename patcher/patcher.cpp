@@ -20,6 +20,7 @@
 #include "object/patcher_place.h"
 #include "patcher/patcher_workspace.h"
 #include "object/liveness.h"
+#include "patcher/upper_services.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/dependencies.h"
 #include "patcher/patcher_reader.h"
@@ -44,6 +45,7 @@
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
 #include "tessel/object/registry.h"
+#include "tessel/patcher/queries.h"
 #include "tessel/patcher/jpatcher.h"
 #include "tessel/patcher/param_hooks.h"
 #include "tessel/patcher/transactions.h"
@@ -228,6 +230,10 @@ void *jpatcher_new(t_symbol *, t_atom_long argc, t_atom *argv) {
         object_free(x);
         return nullptr;
     }
+    // Told of every changed default, so that what still holds the old one
+    // follows, with or without a window.
+    if (auto defaults = upperServices().globalDefaults)
+        if (t_object *g = defaults()) object_attach_byptr(x, g);
     t_symbol *sP = gensym("#P"), *sB = gensym("#B");
     t_jpatcher *parent = asPatcher(sP->s_thing);
     x->parentpatcher = parent ? &parent->ob : nullptr;
@@ -416,8 +422,11 @@ void jpatcher_setdefaults(t_object *po) {
                               {&x->locked_iocolor, "locked_iocolor"},       {&x->unlocked_iocolor, "unlocked_iocolor"},
                               {&x->default_plcolor, "default_plcolor"},     {&x->default_sigplcolor, "default_sigplcolor"},
                               {&x->default_matrixplcolor, "default_matrixplcolor"}};
-    for (const Default &c : colors)
+    // The user's object defaults come before the class's.
+    for (const Default &c : colors) {
         if (!classDefaultColor(gensym(c.attr), c.field)) *c.field = t_jrgba{0, 0, 0, 0};
+        jpatcher_getdefaultcolor(&x->ob, gensym(c.attr), c.field);
+    }
     assignPatcherId(x);
 }
 
@@ -428,6 +437,8 @@ void jpatcher_free(t_object *po) {
     if (auto remove = tessel::files::loadbangQueue().remove) remove(&x->ob);
     watchRelease(x);
     freeDependencies(x);
+    // Never made anew while patchers go at the end of the run.
+    if (auto *g = static_cast<t_object *>(gensym("defs")->s_thing); g && isLiveObject(g)) object_detach_byptr(x, g);
     x->freeing = 1;
     if (x->assoc && isLiveObject(x->assoc)) object_method(x->assoc, gensym("pclose"), x);
     if (x->views) jpatcher_patchernotify(&x->ob, ui.free ? ui.free : gensym("free"));

@@ -85,9 +85,11 @@ bool sameColor(const t_jrgba &a, const t_jrgba &b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-bool differsFromDefault(const char *attrName, const t_jrgba &value) {
+// The default is the user's where one is set (the object defaults).
+bool differsFromDefault(t_jpatcher *x, const char *attrName, const t_jrgba &value) {
     t_jrgba def{0, 0, 0, 0};
     classDefaultColor(gensym(attrName), &def);
+    jpatcher_getdefaultcolor(&x->ob, gensym(attrName), &def);
     return !sameColor(value, def);
 }
 
@@ -459,8 +461,8 @@ t_max_err jpatcher_appendtodictionary(t_object *po, t_dictionary *d) {
     attr(p, x, "fileversion");
     jpatcher_appendappversion(p);
     windowRect(p, x);
-    if (differsFromDefault("locked_bgcolor", x->locked_bgcolor)) attr(p, x, "bgcolor", "locked_bgcolor");
-    if (differsFromDefault("editing_bgcolor", x->editing_bgcolor)) attr(p, x, "editing_bgcolor");
+    if (differsFromDefault(x, "locked_bgcolor", x->locked_bgcolor)) attr(p, x, "bgcolor", "locked_bgcolor");
+    if (differsFromDefault(x, "editing_bgcolor", x->editing_bgcolor)) attr(p, x, "editing_bgcolor");
     attr(p, x, "bglocked");
     attr(p, x, "openinpresentation");
     attr(p, x, "default_fontsize", "fontsize");

@@ -55,6 +55,9 @@ struct UpperServices {
     // dictionary.
     void (*readFormatAttributes)(t_object *patcher, t_dictionary *d) = nullptr;
     void (*writeFormatAttributes)(t_object *patcher, t_dictionary *d) = nullptr;
+    // defaults_get: the global defaults object, which every patcher hears
+    // of changed defaults from.
+    t_object *(*globalDefaults)() = nullptr;
     // defaults_getattrdefault.
     t_max_err (*attributeDefault)(t_object *x, t_symbol *attr, t_atom_long *argc, t_atom **argv,
                                   char *owned) = nullptr;

@@ -293,6 +293,7 @@ void installPatcherUpperServices() {
     upper.declareFormatAttributes = jpatcher_initclass_formatattrs;
     upper.readFormatAttributes = jpatcher_formatattrs_fromdictionary;
     upper.writeFormatAttributes = jpatcher_formatattrs_todictionary;
+    upper.globalDefaults = defaults_get;
     upper.attributeDefault = defaults_getattrdefault;
     upper.newInvocation = invocation_new;
     upper.undoLogFileName = jpatchercontroller_logfilename;

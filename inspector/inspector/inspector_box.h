@@ -57,8 +57,10 @@ enum InspectorView : t_atom_long {
     kViewCategory = 4,
 };
 
-// A filter of the common view.
-using CommonTabFilter = bool (*)(t_attreditor *row);
+// A filter of the common view. It takes the row as an object, since an
+// inspected object may give its own and knows rows only by their messages
+// ("getname", "getfirstobject").
+using CommonTabFilter = bool (*)(t_object *row);
 
 } // namespace tessel::inspector
 

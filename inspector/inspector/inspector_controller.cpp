@@ -345,7 +345,8 @@ void *getcommontabname(t_inspectorcontroller *, t_symbol **out) {
     return nullptr;
 }
 
-bool layoutFilter(t_attreditor *row) {
+bool layoutFilter(t_object *ob) {
+    auto *row = reinterpret_cast<t_attreditor *>(ob);
     static const char *const kLeftOut[] = {"ignoreclick", "varname", "hint", "annotation"};
     if (!row->boxattr) return false;
     for (const char *name : kLeftOut)

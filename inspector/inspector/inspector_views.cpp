@@ -94,7 +94,7 @@ bool viewAccepts(t_inspector *x, t_atom_long view, t_attreditor *row) {
     case kViewBasic: return row->basic;
     case kViewCommon: {
         CommonTabFilter filter = x->controller ? inspectorcontroller_commonfilter(x->controller) : nullptr;
-        return filter ? filter(row) : true;
+        return filter ? filter(&row->ob) : true;
     }
     case kViewRecent:
         return row->name != gensym("patching_rect") && inspector_isrecent(first, row->name, row->boxattr);

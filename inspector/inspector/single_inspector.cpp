@@ -293,7 +293,8 @@ void *getcommontabname(t_singleinspector *x, t_symbol **out) {
     return nullptr;
 }
 
-bool colourFilter(t_attreditor *row) {
+bool colourFilter(t_object *ob) {
+    auto *row = reinterpret_cast<t_attreditor *>(ob);
     return attr_getstyle(attreditor_firstobject(row), row->name) == gensym("rgba");
 }
 

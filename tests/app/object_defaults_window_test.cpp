@@ -1,12 +1,14 @@
 // The Object Defaults window and the skins: the application's "defaults"
 // command opens the single inspector over the global defaults object, which
-// gives the window its title, size, colour, tab bar and clue class; a skin
+// gives the window its title, size, colour, tab bar and clue class, lists
+// every default as a row and keeps the patchers' own in its common tab; a skin
 // saved under a typed name joins the "Load Object Defaults" menu at once,
 // and choosing it there reads its values back.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +31,12 @@
 #include "tessel/kernel/dispatch.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
+#include "tessel/object/class.h"
+#include "tessel/object/class_extras.h"
+#include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -38,6 +45,24 @@ namespace {
 
 using tessel::test::Tree;
 
+// A class with a default of its own, which the window lists under the
+// class's name.
+struct Shaded {
+    t_object ob;
+    double bgcolor[4];
+};
+
+void registerShaded() {
+    static t_class *k = nullptr;
+    if (k) return;
+    k = class_new("dwtest_shaded", nullptr, nullptr, int32_t(sizeof(Shaded)), nullptr, 0);
+    class_addattr(k, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(Shaded, bgcolor))));
+    class_attr_addattr_parse(k, "bgcolor", "defaultname", gensym("atom"), 0, "0.5 0.5 0.5 1.");
+    class_register(gensym("box"), k);
+    dictionary_prototypefromclass(k);
+}
+
 class ObjectDefaultsWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,6 +70,7 @@ protected:
         TESSEL_REQUIRE_DISPLAY();
         defs = defaults_get();
         ASSERT_NE(defs, nullptr);
+        registerShaded();
     }
     t_object *defs = nullptr;
 };
@@ -72,6 +98,25 @@ TEST_F(ObjectDefaultsWindow, TheDefaultsCommandOpensTheInspectorOverTheGlobalDef
     t_rect r{};
     jbox_get_patching_rect(&box->box.b_ob, &r);
     EXPECT_DOUBLE_EQ(r.y, 30) << "below a tab bar of the height the object gives";
+    // A row per default; the common tab keeps the patchers' own.
+    ASSERT_NE(box->rows, nullptr);
+    tessel::inspector::CommonTabFilter common = nullptr;
+    object_method(single, gensym("getcommontabfiltermethod"), &common);
+    ASSERT_NE(common, nullptr);
+    const auto patcherRow = box->rows->find(gensym("jpatcher_locked_bgcolor"));
+    const auto classRow = box->rows->find(gensym("dwtest_shaded_bgcolor"));
+    ASSERT_NE(patcherRow, box->rows->end()) << "a patcher's default is listed";
+    ASSERT_NE(classRow, box->rows->end()) << "a class's default is listed";
+    EXPECT_TRUE(common(&patcherRow->second->ob));
+    EXPECT_FALSE(common(&classRow->second->ob)) << "in its class's tab only";
+    // A value the row is given is the default new objects are made with.
+    t_atom blue[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(blue + i, i >= 2 ? 1 : 0);
+    tessel::inspector::inspector_setvalue(box, classRow->second, 4, blue);
+    double now[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(defs, gensym("dwtest_shaded_bgcolor"), 4, now);
+    EXPECT_EQ(std::vector<double>(now, now + 4), (std::vector<double>{0, 0, 1, 1}));
+    typedmess(defs, gensym("defaultdefaults"), 0, nullptr);
     tessel::inspector::singleInspectorClose(single);
 }
 

@@ -204,6 +204,10 @@ TEST_F(ObjectDefaults, SettingsFileNamesThatWouldLeaveTheirFolderAreRefused) {
 class DefaultsInPatchers : public tessel::test::EditingTest {
 protected:
     void SetUp() override { registerTinted(); }
+    void TearDown() override {
+        tellDefs("defaultdefaults", {});
+        EditingTest::TearDown();
+    }
 };
 
 // A patcher told of a change by a defaults object of its own: its box's
@@ -226,6 +230,54 @@ TEST_F(DefaultsInPatchers, APatcherToldOfAChangeLetsItsBoxesFollow) {
     object_method(p, gensym("notify"), gensym("nobox"), gensym("defaultvaluechanged"), local, &change);
     EXPECT_EQ(valueOf(inside), (std::vector<double>{0, 1, 0, 1}));
     object_free(local);
+}
+
+std::vector<double> numbersOn(t_object *x, const char *name) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(x, gensym(name), &ac, &av);
+    std::vector<double> out = numbers(ac, av);
+    sysmem_freeptr(av);
+    return out;
+}
+
+t_symbol *attrAttrSym(t_object *x, const char *name, const char *key) {
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_attr_getvalueof(x, gensym(name), gensym(key), &ac, &av) != KERNEL_ERR_NONE || ac < 1) return nullptr;
+    return atom_getsym(av);
+}
+
+// Every default is an attribute of "defs", shown with its label, style and
+// category, and set through it as the Object Defaults window sets it: a
+// patcher made then takes the value, and when the factory values come
+// back, that patcher, still holding the default, follows them.
+TEST_F(DefaultsInPatchers, ADefaultSetAsAnAttributeGoesToANewPatcherAndIsTakenBackWithIt) {
+    t_object *defs = defaults_get();
+    ASSERT_NE(object_attr_get(defs, gensym("dftest_tinted_bgcolor")), nullptr) << "a class default is listed";
+    EXPECT_EQ(attrAttrSym(defs, "dftest_tinted_bgcolor", "category"), gensym("dftest_tinted"));
+    EXPECT_EQ(attrAttrSym(defs, "dftest_tinted_bgcolor", "label"), gensym("Background Color"));
+    const char *key = "jpatcher_locked_bgcolor";
+    ASSERT_NE(object_attr_get(defs, gensym(key)), nullptr);
+    EXPECT_EQ(attrAttrSym(defs, key, "category"), gensym("Patcher"));
+    EXPECT_EQ(attrAttrSym(defs, key, "style"), gensym("rgba"));
+    EXPECT_EQ(object_attr_attr_get(defs, gensym("dftest_tinted_bgcolor"), gensym("category_first")), nullptr);
+    EXPECT_NE(object_attr_attr_get(defs, gensym(key), gensym("category_first")), nullptr);
+    const std::vector<double> factory = numbersOn(defs, key);
+    ASSERT_EQ(factory.size(), 4u);
+
+    std::vector<t_atom> red(4);
+    for (int i = 0; i < 4; ++i) atom_setfloat(&red[size_t(i)], i == 0 || i == 3 ? 1 : 0);
+    ASSERT_EQ(object_attr_setvalueof(defs, gensym(key), 4, red.data()), KERNEL_ERR_NONE);
+    EXPECT_EQ(numbersOn(defs, key), (std::vector<double>{1, 0, 0, 1}));
+    t_object *p = makeEmpty();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(numbersOn(p, "locked_bgcolor"), (std::vector<double>{1, 0, 0, 1})) << "made with the default";
+    EXPECT_EQ(object_attr_isdefault(p, gensym("locked_bgcolor")), 1);
+
+    tellDefs("defaultdefaults", {});
+    EXPECT_EQ(numbersOn(defs, key), factory);
+    EXPECT_EQ(numbersOn(p, "locked_bgcolor"), factory) << "it held the default and follows its removal";
 }
 
 TEST(PatcherDefaults, ANamedValueIsCopiedIntoNoMoreRoomThanGiven) {
