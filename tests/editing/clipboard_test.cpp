@@ -297,4 +297,31 @@ TEST_F(Clipboard, PastesAPatcherFileAtAPoint) {
     std::remove(path.c_str());
 }
 
+// A file pasted into a box goes into the patcher inside it, its boxes where
+// the file has them; the patcher holding the box gets nothing.
+TEST_F(Clipboard, PastesAPatcherFileIntoTheSubpatcherOfABox) {
+    const std::string inner = "{\"boxes\": [], \"lines\": []}";
+    t_object *p = make("{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"sub\", \"tesselclass\": \"newobj\", "
+                       "\"text\": \"p inner\", \"patching_rect\": [10.0, 10.0, 50.0, 22.0], \"patcher\": " +
+                       inner + "}}], \"lines\": []}}");
+    ASSERT_NE(p, nullptr);
+    t_atom_long index = 0;
+    t_object *inside = object_subpatcher(jbox_get_object(box(p, "sub")), &index, nullptr);
+    ASSERT_NE(inside, nullptr);
+    const std::string path = ::testing::TempDir() + "clipboard_into_box.tesselpat";
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(patcherWith({objectBox("a", "t b", 300, 300), objectBox("b", "t b", 340, 360)},
+                           {cordBetween("a", 0, "b", 0)})
+                   .c_str(),
+               f);
+    std::fclose(f);
+    EXPECT_EQ(jpatchercontroller_pastefileintoobject(nullptr, box(p, "sub"), path.c_str()), nullptr);
+    EXPECT_EQ(boxCount(inside), 2);
+    EXPECT_TRUE(hasBoxAt(inside, 300, 300)) << "where the file had it";
+    EXPECT_EQ(cordCount(inside), 1);
+    EXPECT_EQ(boxCount(p), 1);
+    std::remove(path.c_str());
+}
+
 } // namespace
