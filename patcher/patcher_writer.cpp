@@ -68,6 +68,9 @@ struct PatcherArrayState {
     // The dictionary the last item was written into, emptied for the next
     // once its record was made (nothing held it); freed with the array.
     t_dictionary *spare = nullptr;
+    // The patcher's "imprint" as the cords before asked it: a run of cords
+    // that write their own way runs no other code, which could change it.
+    tessel::patcher::CordImprint imprint{};
 };
 
 namespace tessel::patcher {
@@ -327,7 +330,7 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
     int8_t cordColor = -1;
     if (s->records && tessel::patcher::cordSavesOwnWay(o)) {
         bool color = false;
-        if (tessel::patcher::cordSaveRecord(o, s->wrapper, s->atoms + s->stored, &color)) {
+        if (tessel::patcher::cordSaveRecord(o, s->wrapper, s->atoms + s->stored, &color, &s->imprint)) {
             ++s->stored;
             return;
         }
@@ -347,7 +350,10 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
         // dictionary locks as any other from then on.
         tessel::object::dictionarySetReadOnly(inner, true);
         if (cordColor >= 0) tessel::patcher::cordAppendToDictionary(o, inner, cordColor != 0);
-        else object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
+        else {
+            object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
+            s->imprint = {};
+        }
         bool refill = false;
         if (tessel::object::dictionaryIntoSaveRecord(inner, s->wrapper, s->atoms + s->stored, s->entries, &refill)) {
             ++s->stored;
@@ -373,6 +379,7 @@ void jpatcher_appendobjtoatomarray(t_object *o, PatcherArrayState *s) {
     }
     dictionary_appenddictionary(wrapper, s->wrapper, reinterpret_cast<t_object *>(inner));
     object_method(o, tessel::kernel::interned<"appendtodictionary">(), inner);
+    s->imprint = {};
     atom_setobj(s->atoms + s->stored++, wrapper);
 }
 

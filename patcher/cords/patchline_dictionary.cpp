@@ -59,6 +59,16 @@ bool writesColor(t_cord *c) {
     return c->colorset || tessel::object::attributeLongAskedOften(c->patcher, interned<"imprint">());
 }
 
+// The same, the patcher's answer taken from the save's last cord of it.
+bool writesColor(t_cord *c, tessel::patcher::CordImprint *imprint) {
+    if (c->colorset) return true;
+    if (imprint->patcher != c->patcher || imprint->value < 0) {
+        imprint->patcher = c->patcher;
+        imprint->value = tessel::object::attributeLongAskedOften(c->patcher, interned<"imprint">()) != 0 ? 1 : 0;
+    }
+    return imprint->value != 0;
+}
+
 } // namespace
 
 namespace tessel::patcher {
@@ -67,9 +77,9 @@ bool cordSavesOwnWay(t_object *l) {
     return asCord(l) && zgetfn(l, interned<"appendtodictionary">()) == reinterpret_cast<method>(jpatchline_appendtodictionary);
 }
 
-bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color) {
+bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color, CordImprint *imprint) {
     t_cord *c = asCord(l);
-    *color = c && writesColor(c);
+    *color = c && (imprint ? writesColor(c, imprint) : writesColor(c));
     // Anything but the two ends takes the dictionary.
     if (!c || *color || c->hidden || (c->points && c->points->count > 0) || c->watchid || c->watchflags ||
         c->disabled || (c->outlet && tessel::kernel::outletHasSeveralReceivers(c->outlet)))

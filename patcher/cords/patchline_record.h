@@ -126,7 +126,14 @@ bool cordSavesOwnWay(t_object *l);
 // would have become. False for any other, nothing made; *color then says
 // whether it writes its colour (the patcher's "imprint" asked once, here),
 // for cordAppendToDictionary.
-bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color);
+// *imprint keeps the patcher's "imprint" for the next cord of the same
+// patcher (-1 before the first asks); whoever lets other code run between
+// two cords sets it back to -1.
+struct CordImprint {
+    t_object *patcher = nullptr;
+    int8_t value = -1;
+};
+bool cordSaveRecord(t_object *l, t_symbol *wrapper, t_atom *out, bool *color, CordImprint *imprint);
 // jpatchline_appendtodictionary with its colour's question answered.
 void cordAppendToDictionary(t_object *l, t_dictionary *d, bool color);
 

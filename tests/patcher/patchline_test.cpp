@@ -417,6 +417,45 @@ TEST_F(Patchline, TheEntryHoldsOnlyWhatDiffersFromTheDefaults) {
     EXPECT_NE(entryOf(cord).find("\"order\" : 1"), std::string::npos);
 }
 
+// A whole save asks the patcher's "imprint" once for a run of its cords:
+// each save still writes every cord's colour while it is on, none but a
+// cord with a colour of its own while it is off.
+TEST_F(Patchline, ASavesCordsWriteTheirColourWhileThePatchersImprintIsOn) {
+    t_object *p = make(patcherJson({objectBoxJson("a", "ptest_obj A", 0, 0), objectBoxJson("b", "ptest_obj B", 0, 100),
+                                    objectBoxJson("c", "ptest_obj C", 100, 100)},
+                                   {cordJson("a", 0, "b", 0), cordJson("b", 0, "c", 0), cordJson("a", 0, "c", 1)}));
+    ASSERT_EQ(cordCount(p), 3);
+    auto coloursWritten = [](const std::string &saved) {
+        int n = 0;
+        for (size_t at = saved.find("\"color\""); at != std::string::npos; at = saved.find("\"color\"", at + 1)) ++n;
+        return n;
+    };
+    struct Step {
+        const char *what;
+        void (*change)(t_object *patcher);
+        int colours;
+    } steps[] = {
+        {"as made", [](t_object *) {}, 0},
+        {"imprint on", [](t_object *patcher) { object_attr_setlong(patcher, gensym("imprint"), 1); }, 3},
+        {"imprint off", [](t_object *patcher) { object_attr_setlong(patcher, gensym("imprint"), 0); }, 0},
+        {"one cord's own colour",
+         [](t_object *patcher) {
+             t_atom av[4];
+             for (int i = 0; i < 4; ++i) atom_setfloat(av + i, 0.8);
+             object_attr_setvalueof(jpatcher_get_firstline(patcher), gensym("patchlinecolor"), 4, av);
+         },
+         1},
+        {"imprint on again", [](t_object *patcher) { object_attr_setlong(patcher, gensym("imprint"), 1); }, 3},
+    };
+    for (const Step &step : steps) {
+        step.change(p);
+        const std::string saved = writtenJson(p);
+        const size_t lines = saved.find("\"lines\"");
+        ASSERT_NE(lines, std::string::npos) << step.what;
+        EXPECT_EQ(coloursWritten(saved.substr(lines)), step.colours) << step.what;
+    }
+}
+
 TEST_F(Patchline, CompletingAConnectedCordIsRefused) {
     t_object *p = make(patcherJson({boxJson("src", "ptest_ui", 0, 0), objectBoxJson("dst", "ptest_obj D", 0, 100)},
                                    {cordJson("src", 0, "dst", 0)}));
