@@ -22,6 +22,9 @@ public:
 
     void resized() override;
     void enablementChanged() override;
+    // Made before it has a window, the field takes its colours again once
+    // it is in one.
+    void parentHierarchyChanged() override { enablementChanged(); }
 
 private:
     void textEditorTextChanged(juce::TextEditor &) override;

@@ -1,6 +1,7 @@
 // Editing attributes in the inspector: a value edit on boxes is one undo
 // step "attrchange" however many values it sends, revert brings back the
-// value the row was made with, freezing, renaming and instance attributes.
+// value the row was made with, the class and object defaults, freezing,
+// renaming and instance attributes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,6 +114,61 @@ TEST(InspectorEditing, RevertRestoresTheValueTheRowWasMadeWith) {
     EXPECT_DOUBLE_EQ(fontsize(a), 19.0);
     object_free(holder);
     object_free(p);
+}
+
+// An object whose size has a class default and whose tint has an object
+// default (the defaults object's "<class>_tint").
+struct Defaulted {
+    t_object ob;
+    double size;
+    double tint[4];
+};
+t_class *defaultedClass() {
+    static t_class *c = [] {
+        t_class *k = class_new("insp_defaulted", reinterpret_cast<method>(+[]() -> void * {
+            return object_alloc(defaultedClass());
+        }), nullptr, int32_t(sizeof(Defaulted)), nullptr, 0);
+        class_addattr(k, attr_offset_new("size", gensym("float64"), 0, nullptr, nullptr,
+                                         int32_t(offsetof(Defaulted, size))));
+        class_attr_addattr_parse(k, "size", "default", gensym("float64"), 0, "12.");
+        class_addattr(k, attr_offset_array_new("tint", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                               int32_t(offsetof(Defaulted, tint))));
+        class_attr_addattr_parse(k, "tint", "style", gensym("symbol"), 0, "rgba");
+        class_attr_addattr_parse(k, "tint", "defaultname", gensym("atom"), 0, "0.5 0.5 0.5 1.");
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(InspectorEditing, SetToDefaultTakesTheClassDefaultAndTheObjectDefault) {
+    defaultedClass();
+    auto *o = static_cast<t_object *>(object_new(gensym("nobox"), gensym("insp_defaulted")));
+    ASSERT_NE(o, nullptr);
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({o}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    t_attreditor *size = inspector_rowfor(x, gensym("size")), *tint = inspector_rowfor(x, gensym("tint"));
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(size->hasclassdefault, 1);
+    editRow(x, "size", {"30."});
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(o, gensym("size")), 30.0);
+    inspector_setdefault(x, size);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(o, gensym("size")), 12.0) << "the class's prototype value";
+    t_atom red[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(red + i, i == 0 || i == 3 ? 1.0 : 0.0);
+    inspector_beginchange(x, tint);
+    inspector_setvalue(x, tint, 4, red);
+    inspector_endchange(x, tint);
+    EXPECT_EQ(colour(o, "tint"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_TRUE(objectlist_attr_candefault(tint->objects, gensym("tint")));
+    inspector_setnameddefault(x, tint);
+    EXPECT_EQ(colour(o, "tint"), (std::vector<double>{0.5, 0.5, 0.5, 1})) << "the object default";
+    EXPECT_FALSE(objectlist_attr_candefault(tint->objects, gensym("tint")));
+    EXPECT_EQ(x->changeinprogress, 0);
+    object_free(holder);
+    object_free(o);
 }
 
 TEST(InspectorEditing, AFrozenValueShowsInBracesAndComesBack) {

@@ -4,7 +4,8 @@
 # Inspect Object) open the inspector window on the box; there the box's
 # font size is typed in its value cell (found by typing the start of its
 # name) and
-# its background colour chosen in the colour popup of its colour cell.
+# its background colour chosen in the colour popup of its colour cell, the
+# one row left by the toolbar's search field.
 # Saved, the file holds both; each Ctrl+Z in the patcher window takes one of
 # the two edits back, the number first. Pictures go to the log folder.
 # usage: inspector_window.sh TesselRT LOGDIR
@@ -88,15 +89,22 @@ key "$inspector" Return
 saved "18 1 1 1 1"
 shot "$inspector" number
 
-# The background colour: its row selected by its name, then its colour
-# cell (the swatch in the value column) opens the popup.
-xdotool mousemove --sync --window "$inspector" 60 140 click 1 # the table takes the keys again
-sleep 1.2
-xdotool type --delay 40 "Background"
+# The background colour: the toolbar's search field (right of the
+# toolbar) leaves its one row, under the first and only section header.
+# The toolbar takes clicks once its window is active.
+xdotool windowfocus --sync "$inspector" 2>/dev/null
+sleep 0.8
+xdotool mousemove --sync --window "$inspector" 445 17 click 1
 sleep 0.5
+xdotool type --delay 40 "Background Color"
+sleep 1
 shot "$inspector" colourrow
-y=$(python3 "$image" "$work/colourrow.xwd" find 5 0 2000 $selected 8)
-[ "$y" -ge 0 ] || fail "no selected row in the inspector"
+header="224 224 224"
+top=$(python3 "$image" "$work/colourrow.xwd" find 5 34 2000 $header 1)
+[ "$top" -ge 0 ] || fail "the search left no section"
+more=$(python3 "$image" "$work/colourrow.xwd" find 5 $((top + 24)) 2000 $header 1)
+[ "$more" -lt 0 ] || fail "the search left a second section at $more"
+y=$((top + 24))
 windows_before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort)
 xdotool mousemove --sync --window "$inspector" 210 $((y + 10)) click 1
 popup=
@@ -125,6 +133,6 @@ wait "$pid"
 rc=$?
 pid=
 [ "$rc" = 0 ] || fail "exit status $rc"
-echo "the inspector opened on the selected box with Ctrl+I; its font size and colour set there and undone"
+echo "the inspector opened on the selected box with Ctrl+I; its font size and colour (found by the search) set there and undone"
 echo "pictures: $logs"
 exit 0
