@@ -371,11 +371,13 @@ void *updatelookandfeel(t_inspectorcontroller *x) {
 }
 void *getview(t_inspectorcontroller *x) { return x->view; }
 
-void *patcherviewInvis(t_inspectorcontroller *x) {
+void *patcherviewInvis(t_inspectorcontroller *x, t_object *view) {
     if (t_inspector *box = boxOf(x)) {
         if (x->columnwidths) object_free(x->columnwidths);
         x->columnwidths = nullptr;
         if (box->dv) jdataview_savecolumnwidths(box->dv, &x->columnwidths);
+        // A colour popup of a cell would outlive the hidden table.
+        if (box->dv) jdataview_endmodalstateinview(box->dv, live(view) ? view : x->view);
     }
     return nullptr;
 }

@@ -2,7 +2,7 @@
 // opens it on the selected box, and the window's toolbar buttons reach the
 // inspector controller: Revert brings back the value the row had, Add
 // Attribute gives the box an instance attribute, the search field filters
-// the rows.
+// the rows; a colour popup closes with the view.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +12,7 @@
 
 #include "app/window_toolbar_support.h"
 #include "dataview/model/client_protocol.h"
+#include "dataview/ui/colour_cell.h"
 #include "dataview/sidebar/drawer_controller.h"
 #include "graphics/gui_support.h"
 #include "inspector/inspector/inspector_box.h"
@@ -70,11 +71,12 @@ void registerAttrControl() {
     attrControlClass = c;
 }
 
-// The first text editor inside the component (a toolbar's search field).
-juce::TextEditor *textEditorIn(juce::Component &c) {
-    if (auto *editor = dynamic_cast<juce::TextEditor *>(&c)) return editor;
+// The first component of the kind inside the component (a toolbar's search
+// field's editor, a table's colour cell).
+template <class Kind> Kind *componentIn(juce::Component &c) {
+    if (auto *found = dynamic_cast<Kind *>(&c)) return found;
     for (juce::Component *child : c.getChildren())
-        if (juce::TextEditor *editor = textEditorIn(*child)) return editor;
+        if (Kind *found = componentIn<Kind>(*child)) return found;
     return nullptr;
 }
 
@@ -219,7 +221,7 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     // shown rows are those whose name or label holds the text, in either
     // case; emptied, every row is back.
     {
-        juce::TextEditor *search = textEditorIn(*top);
+        juce::TextEditor *search = componentIn<juce::TextEditor>(*top);
         ASSERT_NE(search, nullptr) << "the toolbar shows a search field";
         const size_t all = shownRowNames(x).size();
         search->setText("FONT", true);
@@ -233,6 +235,17 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
         EXPECT_EQ(shownRowNames(x).size(), all);
         jdataview_selectcell(x->dv, gensym("name"), row); // a new search drops the selection
         runFor(50);
+    }
+    // A colour cell's popup does not outlive the hidden inspector view.
+    {
+        auto *cell = componentIn<tessel::dataview::ColorCustomComponent>(*top);
+        ASSERT_NE(cell, nullptr) << "the box's colours have colour cells";
+        cell->openPopup();
+        runFor(50);
+        ASSERT_TRUE(cell->popupOpen());
+        object_method(controller, gensym("patcherview_invis"), shown);
+        runFor(50);
+        EXPECT_FALSE(cell->popupOpen());
     }
     // A control for the selected attribute: a box above the inspected one,
     // cabled into it and selected; one undo takes it away again.
