@@ -336,6 +336,16 @@ void inspector_copyattr(t_inspector *x) {
     object_free(outer);
 }
 
+ClipboardHolds inspector_clipboardholds() {
+    t_object *clipboard = newClipboard();
+    if (!clipboard) return ClipboardHolds::nothing;
+    ClipboardHolds holds = ClipboardHolds::nothing;
+    if (object_method(clipboard, sym("hasdatatype"), kClipboardDictionary)) holds = ClipboardHolds::attributes;
+    else if (object_method(clipboard, sym("hasdatatype"), kClipboardText)) holds = ClipboardHolds::text;
+    object_free(clipboard);
+    return holds;
+}
+
 void inspector_pasteattr(t_inspector *x) {
     t_attreditor *row = inspector_getselectedrow(x);
     if (!row) return;

@@ -141,6 +141,10 @@ t_attreditor *inspector_addinstanceattr(t_inspector *x);
 void inspector_removeinstanceattr(t_inspector *x, t_attreditor *row);
 void inspector_copyattr(t_inspector *x);
 void inspector_pasteattr(t_inspector *x);
+// What a paste would take from the clipboard: its attribute dictionary,
+// its text, or nothing.
+enum class ClipboardHolds { nothing, text, attributes };
+ClipboardHolds inspector_clipboardholds();
 // The revert values differ from the current value.
 bool attreditor_revertdiffers(t_attreditor *row);
 

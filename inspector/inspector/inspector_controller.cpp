@@ -17,6 +17,7 @@
 #include "object/liveness.h"
 #include "patcherview/patcherview_record.h"
 #include "tessel/app/jcolor.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/box/jbox_interface.h"
 #include "tessel/app/preferences.h"
 #include "tessel/app/translation.h"
@@ -390,19 +391,42 @@ t_atom_long toolbarcommandvisible(t_inspectorcontroller *x, t_symbol *command) {
     return !live(first) || isPatcher(first);
 }
 
+// The answer is the enabled state, also written to the word; a command
+// without an enabler here leaves the word alone (no opinion).
 t_atom_long updatecommand(t_inspectorcontroller *x, t_symbol *command, int32_t *enabled) {
     method enabler = nullptr;
-    t_atom_long answer = 0;
-    if (command && object_getenabler(&x->ob, command, &enabler) == KERNEL_ERR_NONE && enabler)
-        answer = reinterpret_cast<t_atom_long (*)(t_inspectorcontroller *, t_symbol *)>(enabler)(x, command);
+    if (!command || object_getenabler(&x->ob, command, &enabler) != KERNEL_ERR_NONE || !enabler) return 0;
+    const t_atom_long answer = reinterpret_cast<t_atom_long (*)(t_inspectorcontroller *, t_symbol *)>(enabler)(x, command);
     if (enabled) *enabled = int32_t(answer);
-    return 1;
+    return answer;
 }
 
 // ---- commands ----
 
 t_attreditor *selectedRow(t_inspectorcontroller *x) { return inspector_getselectedrow(boxOf(x)); }
 bool canSet(t_attreditor *row) { return row && attr_usercanset(attreditor_firstobject(row), row->name); }
+
+// The enabler's answer, the command's tick set on the way.
+t_atom_long ticked(t_symbol *command, bool on, bool enabled) {
+    if (command) jmenu_command_setstate(command, on ? 1 : 0);
+    return enabled ? 1 : 0;
+}
+
+// "Copy Attribute" or "Paste Attribute" where the command takes a whole
+// attribute, the command's own label where it takes text.
+void labelForAttribute(t_symbol *command, bool attribute) {
+    t_jcommand *c = command ? jcommand_lookup(command) : nullptr;
+    if (!c || !c->label) return;
+    if (!attribute) {
+        jmenu_command_settext(command, c->label->s_name);
+        return;
+    }
+    // The format is unbounded: the label is cut to leave it room.
+    const std::string label = std::string(c->label->s_name).substr(0, 256);
+    char text[1024];
+    sprintf_tr(text, "%s Attribute", label.c_str());
+    jmenu_command_settext(command, text);
+}
 
 using Action = t_max_err (*)(t_inspectorcontroller *, t_symbol *, t_atom_long, t_atom *, t_atom *);
 using Enabler = t_atom_long (*)(t_inspectorcontroller *, t_symbol *);
@@ -488,9 +512,10 @@ t_max_err freeze(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_
     if (t_inspector *box = boxOf(x)) jdataview_redrawrow(box->dv, row);
     return KERNEL_ERR_NONE;
 }
-t_atom_long canFreeze(t_inspectorcontroller *x, t_symbol *) {
+t_atom_long canFreeze(t_inspectorcontroller *x, t_symbol *command) {
     t_attreditor *row = selectedRow(x);
-    return row && !attr_hasflag(attreditor_firstobject(row), row->name, "nofreeze") && canSet(row);
+    return ticked(command, row && objectlist_attr_anyfrozen(row->objects, row->name),
+                  row && !attr_hasflag(attreditor_firstobject(row), row->name, "nofreeze") && canSet(row));
 }
 
 t_max_err unfreeze(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
@@ -523,8 +548,26 @@ t_max_err showheader(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *
     return KERNEL_ERR_NONE;
 }
 
+t_atom_long canShowattrs(t_inspectorcontroller *x, t_symbol *command) {
+    t_inspector *box = boxOf(x);
+    return ticked(command, box && box->attrvisible, box != nullptr);
+}
+t_atom_long canShowheader(t_inspectorcontroller *x, t_symbol *command) {
+    t_inspector *box = boxOf(x);
+    return ticked(command, box && box->dv && box->dv->columnheaderheight > 0, box != nullptr);
+}
+t_atom_long neverTicked(t_inspectorcontroller *x, t_symbol *command) {
+    return ticked(command, false, boxOf(x) != nullptr);
+}
+
 t_max_err nothing(t_inspectorcontroller *, t_symbol *, t_atom_long, t_atom *, t_atom *) { return KERNEL_ERR_NONE; }
 t_atom_long always(t_inspectorcontroller *, t_symbol *) { return 1; }
+t_atom_long sidebarPatcherTicked(t_inspectorcontroller *x, t_symbol *command) {
+    return ticked(command, x->sidebarpatcher != 0, true);
+}
+t_atom_long titleTicked(t_inspectorcontroller *x, t_symbol *command) {
+    return ticked(command, live(x->view) && object_method(x->view, sym("hasfocus")), true);
+}
 
 t_max_err forwardToTarget(t_inspectorcontroller *x, t_symbol *command, t_atom_long ac, t_atom *av, t_atom *rv) {
     if (!live(x->target)) return KERNEL_ERR_GENERIC;
@@ -556,6 +599,23 @@ t_max_err pasteCommand(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom
     return KERNEL_ERR_NONE;
 }
 t_atom_long rowSelected(t_inspectorcontroller *x, t_symbol *) { return selectedRow(x) ? 1 : 0; }
+t_atom_long canCopy(t_inspectorcontroller *x, t_symbol *command) {
+    t_inspector *box = boxOf(x);
+    const bool text = box && box->dv && jdataview_hastextselection(box->dv);
+    if (command == sym("copy")) labelForAttribute(command, !text);
+    return selectedRow(x) ? 1 : 0;
+}
+t_atom_long canPaste(t_inspectorcontroller *x, t_symbol *command) {
+    t_inspector *box = boxOf(x);
+    if (!selectedRow(x)) return 0;
+    const ClipboardHolds holds = inspector_clipboardholds();
+    if (holds == ClipboardHolds::attributes) {
+        labelForAttribute(command, true);
+        return 1;
+    }
+    labelForAttribute(command, false);
+    return holds == ClipboardHolds::text && box && box->dv && jdataview_hastextselection(box->dv);
+}
 
 t_max_err sidebarpatcherinspector(t_inspectorcontroller *x, t_symbol *, t_atom_long, t_atom *, t_atom *) {
     x->sidebarpatcher = !x->sidebarpatcher;
@@ -692,23 +752,23 @@ void inspectorcontroller_initclass() {
         {"makeselectedattr", makeSelectedAttr, canMakeSelectedAttr},
         {"freeze", freeze, canFreeze},
         {"unfreeze", unfreeze, anyFrozen},
-        {"showattrs", showattrs, hasBox},
-        {"showheader", showheader, hasBox},
-        {"showattrdetails", nothing, hasBox},
+        {"showattrs", showattrs, canShowattrs},
+        {"showheader", showheader, canShowheader},
+        {"showattrdetails", nothing, neverTicked},
         {"undo", forwardToTarget, targetEnables},
         {"redo", forwardToTarget, targetEnables},
         {"cut", cutCommand, canCut},
-        {"copy", copyCommand, rowSelected},
+        {"copy", copyCommand, canCopy},
         {"copyattribute", copyCommand, rowSelected},
-        {"paste", pasteCommand, rowSelected},
-        {"sidebarpatcherinspector", sidebarpatcherinspector, always},
+        {"paste", pasteCommand, canPaste},
+        {"sidebarpatcherinspector", sidebarpatcherinspector, sidebarPatcherTicked},
         {"revert", revertCommand, canRevert},
         {"setdefault", setdefaultCommand, canSetdefault},
         {"setnameddefault", setnameddefaultCommand, canSetnameddefault},
         {"setfrozen", setfrozenCommand, canSetfrozen},
         {"closesidebar", closesidebar, isSidebar},
         {"sidebarsearchbarenabler", nothing, always},
-        {"titleenabler", nothing, always},
+        {"titleenabler", nothing, titleTicked},
     };
     for (const Command &cmd : commands) class_addcommand(c, fn(cmd.action), fn(cmd.enabler), nullptr, cmd.name);
     class_register(sym("nobox"), c);

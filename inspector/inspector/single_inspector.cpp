@@ -331,7 +331,7 @@ t_atom_long updatecommand(t_singleinspector *x, t_symbol *command, int32_t *enab
     if (!command || object_getenabler(&x->ob, command, &enabler) != KERNEL_ERR_NONE || !enabler) return 0;
     const t_atom_long answer = reinterpret_cast<t_atom_long (*)(t_singleinspector *, t_symbol *)>(enabler)(x, command);
     if (enabled) *enabled = int32_t(answer);
-    return 1;
+    return answer; // the enabled state, as the view passes it on
 }
 
 // ---- commands ----

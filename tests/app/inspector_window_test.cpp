@@ -2,7 +2,8 @@
 // opens it on the selected box, and the window's toolbar buttons reach the
 // inspector controller: Revert brings back the value the row had, Add
 // Attribute gives the box an instance attribute, the search field filters
-// the rows; a colour popup closes with the view.
+// the rows; a colour popup closes with the view; the buttons are greyed
+// and the toggles ticked as the inspector stands.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -102,7 +103,9 @@ protected:
                        {"message": "makeselectedattr", "label": "Make Attribute Control", "target": "owner"},
                        {"message": "sidebarpatcherinspector", "label": "Inspect Patcher When Nothing Is Selected",
                         "target": "owner"},
-                       {"message": "closesidebar", "label": "Close Sidebar", "target": "owner"}],
+                       {"message": "closesidebar", "label": "Close Sidebar", "target": "owner"},
+                       {"message": "showattrs", "label": "Show Attribute Names", "target": "owner"},
+                       {"message": "freeze", "label": "Freeze Attribute", "target": "owner"}],
           "controls": [{"id": "sidebarsearchbarenabler", "label": "Search", "classname": "toolbarsearchbar",
                         "length": 140, "minlength": 90}],
           "toolbars": [{"id": "iw_tools", "commands": ["revert", "addattr", "attr_ref", "makeselectedattr",
@@ -157,6 +160,14 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     EXPECT_TRUE(top->isOnDesktop());
     EXPECT_EQ(top->getName(), "trigger inspector") << "named by the class's help name";
 
+    // No row selected: the row commands are greyed on the toolbar.
+    {
+        juce::Button *revert = tessel::test::toolbarButton(*top, "revert");
+        ASSERT_NE(revert, nullptr);
+        object_method(shown, gensym("refreshtoolbars"));
+        runFor(50);
+        EXPECT_FALSE(revert->isEnabled()) << "no row to revert";
+    }
     // A value typed into the font size's cell, then Revert on the selected
     // row: the box is back at the size it had when the inspector opened.
     t_attreditor *row = tessel::inspector::inspector_rowfor(x, gensym("fontsize"));
@@ -216,6 +227,23 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
         gensym("tessel")->s_thing = static_cast<t_object *>(global);
         object_free(recorder);
         EXPECT_EQ(asked, (std::vector<std::string>{"trigger.tesselref.xml", "reference", "fontsize"}));
+    }
+    // The toggles are ticked as they stand: the attribute names hidden, a
+    // frozen attribute frozen.
+    {
+        auto tick = [controller](const char *command) {
+            int32_t word = 0;
+            object_method(controller, gensym("updatecommand"), gensym(command), &word);
+            long state = -1;
+            jmenu_command_getstate(gensym(command), &state);
+            return state;
+        };
+        EXPECT_EQ(tick("showattrs"), x->attrvisible ? 1 : 0);
+        EXPECT_EQ(tick("freeze"), 0);
+        object_method_typed(controller, gensym("freeze"), 0, nullptr, &result);
+        EXPECT_EQ(tick("freeze"), 1) << "the selected row's attribute is frozen";
+        object_method_typed(controller, gensym("unfreeze"), 0, nullptr, &result);
+        EXPECT_EQ(tick("freeze"), 0);
     }
     // The toolbar's search field filters the rows as it is typed in: the
     // shown rows are those whose name or label holds the text, in either
