@@ -17,6 +17,7 @@
 #include "inspector/inspector/objectlist.h"
 #include "kernel/main_thread.h"
 #include "object/liveness.h"
+#include "tessel/app/jmenu.h"
 #include "tessel/app/translation.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/object/class_extras.h"
@@ -452,7 +453,11 @@ t_max_err showattrs(t_singleinspector *x, t_symbol *, t_atom_long, t_atom *, t_a
     if (t_jcolumn *c = jdataview_getnamedcolumn(box->dv, sym("attrname"))) jcolumn_setvisible(c, box->attrvisible);
     return KERNEL_ERR_NONE;
 }
-t_atom_long canShowattrs(t_singleinspector *x, t_symbol *) { return x->canshowattrs ? 1 : 0; }
+t_atom_long canShowattrs(t_singleinspector *x, t_symbol *command) {
+    t_inspector *box = boxOf(x);
+    jmenu_command_setstate(command, box && box->attrvisible ? 1 : 0);
+    return x->canshowattrs ? 1 : 0;
+}
 
 void *singleNew(t_object *inspectee) {
     TESSEL_ASSERT_MAIN_THREAD();

@@ -238,6 +238,19 @@ TEST_F(InspectorTabs, ASingleInspectorsTabsSelectViewsByName) {
     ASSERT_NE(x, nullptr);
     object_method(tabbar, gensym("symbol"), gensym("Color"));
     EXPECT_EQ(tessel::test::shownRows(x), (std::vector<std::string>{"shade"})) << "only the colour rows";
+    // Show Attribute Names only where the object allows it.
+    int32_t word = 7;
+    object_method(single, gensym("updatecommand"), gensym("showattrs"), &word);
+    EXPECT_EQ(word, 0);
+    object_attr_setchar(single, gensym("canshowattrs"), 1);
+    object_method(single, gensym("updatecommand"), gensym("showattrs"), &word);
+    EXPECT_EQ(word, 1);
+    const char shownBefore = x->attrvisible;
+    t_atom rv;
+    object_method_typed(single, gensym("showattrs"), 0, nullptr, &rv);
+    EXPECT_NE(x->attrvisible, shownBefore);
+    object_method_typed(single, gensym("showattrs"), 0, nullptr, &rv);
+    object_attr_setchar(single, gensym("canshowattrs"), 0);
     singleInspectorClose(single);
     // The class's last tab comes back with its next window.
     heard.clear();
