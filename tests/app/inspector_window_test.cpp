@@ -81,6 +81,19 @@ template <class Kind> Kind *componentIn(juce::Component &c) {
     return nullptr;
 }
 
+// The window's toolbar button of the command once it shows the enabled
+// state wanted (or after two seconds): the toolbar follows its commands on
+// a timer and may remake its buttons, so each look finds it again.
+juce::Button *settledButton(juce::Component &window, const char *command, bool enabled) {
+    juce::Button *button = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        button = tessel::test::toolbarButton(window, command);
+        if (button && button->isEnabled() == enabled) return button;
+        runFor(20);
+    }
+    return button;
+}
+
 std::vector<std::string> shownRowNames(t_inspector *x) {
     std::vector<std::string> names;
     for (const auto &[name, row] : *x->rows)
@@ -162,10 +175,8 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
 
     // No row selected: the row commands are greyed on the toolbar.
     {
-        juce::Button *revert = tessel::test::toolbarButton(*top, "revert");
+        juce::Button *revert = settledButton(*top, "revert", false);
         ASSERT_NE(revert, nullptr);
-        object_method(shown, gensym("refreshtoolbars"));
-        runFor(50);
         EXPECT_FALSE(revert->isEnabled()) << "no row to revert";
     }
     // A value typed into the font size's cell, then Revert on the selected
@@ -183,7 +194,7 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     jdataview_selectcell(x->dv, gensym("name"), row);
     runFor(50);
     ASSERT_EQ(tessel::inspector::inspector_getselectedrow(x), row);
-    juce::Button *revert = tessel::test::toolbarButton(*top, "revert");
+    juce::Button *revert = settledButton(*top, "revert", true);
     ASSERT_NE(revert, nullptr) << "the window shows its toolbar";
     EXPECT_TRUE(revert->isEnabled()) << "the value differs from the row's first";
     revert->triggerClick();
@@ -219,7 +230,7 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
         auto *recorder = static_cast<t_object *>(object_alloc(recorderClass));
         void *global = gensym("tessel")->s_thing;
         gensym("tessel")->s_thing = recorder;
-        juce::Button *ref = tessel::test::toolbarButton(*top, "attr_ref");
+        juce::Button *ref = settledButton(*top, "attr_ref", true);
         ASSERT_NE(ref, nullptr);
         EXPECT_TRUE(ref->isEnabled()) << "a row is selected";
         ref->triggerClick();
@@ -279,7 +290,7 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
     // cabled into it and selected; one undo takes it away again.
     {
         registerAttrControl();
-        juce::Button *make = tessel::test::toolbarButton(*top, "makeselectedattr");
+        juce::Button *make = settledButton(*top, "makeselectedattr", true);
         ASSERT_NE(make, nullptr);
         EXPECT_TRUE(make->isEnabled()) << "a box's row is selected";
         make->triggerClick();
@@ -316,7 +327,7 @@ TEST_F(InspectorWindow, TheDialogCommandOpensItOnTheSelectionAndItsToolbarRevert
         object_attr_setvalueof(view, gensym("selectedboxes"), 1, &selected);
         runFor(50);
     }
-    juce::Button *add = tessel::test::toolbarButton(*top, "addattr");
+    juce::Button *add = settledButton(*top, "addattr", true);
     ASSERT_NE(add, nullptr);
     add->triggerClick();
     runFor(50);
@@ -470,7 +481,7 @@ TEST_F(InspectorWindow, TheSidebarInspectorShowsTheSelectionOfItsWindow) {
     object_method(shown, gensym("getcomponent"), &content);
     ASSERT_NE(content, nullptr);
     juce::Component *sidebar = static_cast<juce::Component *>(content);
-    juce::Button *patcherButton = tessel::test::toolbarButton(*sidebar, "sidebarpatcherinspector");
+    juce::Button *patcherButton = settledButton(*sidebar, "sidebarpatcherinspector", true);
     ASSERT_NE(patcherButton, nullptr) << "the sidebar shows its toolbar";
     patcherButton->triggerClick();
     runFor(50);
@@ -479,7 +490,7 @@ TEST_F(InspectorWindow, TheSidebarInspectorShowsTheSelectionOfItsWindow) {
     EXPECT_EQ(x->inspectees->objects[0], p);
     t_atom result;
     object_method_typed(controller, gensym("sidebarpatcherinspector"), 0, nullptr, &result);
-    juce::Button *close = tessel::test::toolbarButton(*sidebar, "closesidebar");
+    juce::Button *close = settledButton(*sidebar, "closesidebar", true);
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->isEnabled()) << "a sidebar's inspector closes its sidebar";
     close->triggerClick();
