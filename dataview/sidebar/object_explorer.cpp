@@ -800,8 +800,8 @@ void explorer_settarget(t_explorer *x, t_object *view, double px, double py) {
 t_object *explorer_targetview(t_explorer *x) {
     t_object *window =
         x->global ? static_cast<t_object *>(object_attr_getobj(x->global, esym("activenonfloatingwindow"))) : nullptr;
-    t_object *view = nullptr;
-    if (window) object_method(window, esym("getassoc"), &view);
+    // A window answers the view it shows.
+    auto *view = window ? static_cast<t_object *>(object_method(window, esym("getassoc"))) : nullptr;
     if (view && view == x->view) {
         t_object *tab = nullptr;
         if (x->ownerPatcherView) object_method(x->ownerPatcherView, esym("currenttabpatcherview"), &tab);

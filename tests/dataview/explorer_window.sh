@@ -2,7 +2,10 @@
 # The object explorer as a user opens it: Window > Object Explorer on an
 # unlocked patcher shows the floating window titled "Object Explorer" with
 # the icon grid of the registered classes; closed with Ctrl+W and chosen
-# again, it comes back. A picture of the explorer goes to the log folder.
+# again, it comes back. Text typed into its search field, and its "UI
+# Objects" button, choose the icons; a double click on the first puts that
+# class into the patcher, which the saved file holds, and closes the
+# explorer. Pictures of the explorer go to the log folder.
 # usage: explorer_window.sh TesselRT LOGDIR
 set -u
 app="$1" logs="$2"
@@ -81,8 +84,61 @@ done
 gone "^Object Explorer$" || fail "Ctrl+W did not close the explorer"
 choose Window "Object Explorer" || fail "Window > Object Explorer could not be chosen again"
 waitfor 10 titled "^Object Explorer$" || fail "the explorer did not come back"
+explorer=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Object Explorer$" | head -1)
+sleep 1
+
+# The boxes of the saved patcher, sorted: their text, or their class when
+# they show none.
+texts() {
+  python3 -c 'import json,sys
+p=json.load(open(sys.argv[1]))["patcher"]
+print(" ".join(sorted(b["box"].get("text") or b["box"].get("tesselclass","?") for b in p.get("boxes",[]))))' "$file" 2>/dev/null || echo unreadable
+}
+holds() { [ "$(texts)" = "$1" ] && titled "^ex$"; }
+save() {
+  for _ in 1 2; do
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key --clearmodifiers ctrl+s
+    waitfor 6 holds "$1" && return 0
+  done
+  return 1
+}
+# The search field stands right of the item count in the row under the
+# category buttons; the first icon of the grid under the "Basic" header.
+search() {
+  xdotool mousemove --sync --window "$explorer" 360 70 click 1
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 80 "$1"
+  sleep 1
+}
+first_icon() {
+  xwd -silent -id "$explorer" -out "$work/$1.xwd" && python3 "$image" "$work/$1.xwd" png "$logs/$1.png"
+  xdotool mousemove --sync --window "$explorer" 76 140 click --repeat 2 --delay 80 1
+}
+
+# "close" typed into the search field leaves "closebang" first: a double
+# click on it puts it into the patcher window, not into the explorer, and
+# the explorer closes.
+search close
+first_icon search
+waitfor 10 gone "^Object Explorer$" || fail "a double click on the searched icon left the explorer open"
+save "closebang" || fail "the searched icon made \"$(texts)\", not closebang"
+
+# The "UI Objects" category leaves the interface classes: of the names
+# with "close" only "closebutton".
+choose Window "Object Explorer" || fail "Window > Object Explorer could not be chosen a third time"
+waitfor 10 titled "^Object Explorer$" || fail "the explorer did not come back a third time"
+explorer=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Object Explorer$" | head -1)
+sleep 1
+xdotool mousemove --sync --window "$explorer" 110 46 click 1
+sleep 0.5
+search close
+first_icon category
+waitfor 10 gone "^Object Explorer$" || fail "a double click on the UI icon left the explorer open"
+save "closebang closebutton" || fail "the UI Objects category made \"$(texts)\", not closebutton"
 kill -TERM "$pid"
 wait "$pid"
 pid=
-echo "Window > Object Explorer opens the explorer with its icon grid, and again after it was closed"
+echo "Window > Object Explorer opens the explorer with its icon grid, and again after it was closed; its search and category buttons choose what a double click puts into the patcher"
 exit 0
