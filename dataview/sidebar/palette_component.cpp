@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dataview/sidebar/object_data_source.h"
 #include "dataview/sidebar/sidebar_helpers.h"
 #include "graphics/look_and_feel.h"
 #include "graphics/toolkit.h"
@@ -15,6 +16,7 @@
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/notify.h"
 #include "tessel/object/object.h"
+#include "uikit/editing_services.h"
 
 namespace tessel::dataview {
 
@@ -87,6 +89,31 @@ void PaletteIcon::drawContent(juce::Graphics &g, const PaletteIconRects &r, juce
     g.setColour(labelColour);
     g.setFont(font.withHeight(std::max(r.label.getHeight(), 1.0f)));
     g.drawText(caption, r.label, juce::Justification::centred, false);
+    if (objectDataSource().badge)
+        if (t_symbol *badge = objectDataSource().badge(gensym(caption.toRawUTF8()))) drawBadge(g, r, badge);
+}
+
+void PaletteIcon::drawBadge(juce::Graphics &g, const PaletteIconRects &r, t_symbol *badge) const {
+    t_jsvg *svg = nullptr;
+    jsvg_load_cached(badge, &svg);
+    const float a = 0.35f * r.icon.getWidth();
+    const float bx = r.icon.getX() + 0.65f * r.icon.getWidth(), by = r.icon.getY();
+    g.setColour(juce::Colours::black.withAlpha(0.3f));
+    g.fillEllipse(bx - 2, by + 2, a, a);
+    g.setColour(juce::Colours::white);
+    g.drawEllipse(bx, by, a, a, 3.0f);
+    double w = 0, h = 0;
+    if (!svg) return;
+    jsvg_get_size(svg, &w, &h);
+    const float side = std::max(a - 1, 0.0f);
+    if (w <= 0 || h <= 0 || side <= 0) return;
+    const juce::AffineTransform t =
+        juce::AffineTransform::scale(side / float(w), side / float(h)).translated(bx + 0.5f, by + 0.5f);
+    const t_jmatrix m = graphics::matrixFromToolkit(t);
+    if (t_jgraphics *context = jgraphics_create_for_paint(&g, &m, w, h)) {
+        jsvg_render(svg, context);
+        jgraphics_destroy(context);
+    }
 }
 
 bool PaletteIcon::hitTest(juce::Rectangle<float> cell, juce::Point<float> p) const {
@@ -190,6 +217,30 @@ void PaletteGridItem::itemDoubleClicked(const juce::MouseEvent &e) {
     const int columns = getOwnerView() ? grid().columns : 0;
     const int index = paletteIndexAt(columns, e.x, e.y, int(box_->xsize), int(box_->ysize));
     if (index >= 0 && index == selected_) object_notify(box_, gensym("action"), gensym("makeone"));
+}
+
+juce::var PaletteGridItem::getDragSourceDescription() {
+    if (selected_ < 0 || selected_ >= iconCount()) return {};
+    uikit::EditingServices &services = uikit::editingServices();
+    if (!services.newDrag || !services.dragToString) return {};
+    patcher::DragRecord *drag = services.newDrag();
+    if (!drag) return {};
+    // The palette names the selected class ("getname") in the role its
+    // "dragrole" gives.
+    drag->items.push_back(&box_->box.b_ob);
+    const juce::String description(services.dragToString());
+    juce::TreeView *tree = getOwnerView();
+    auto *container = tree ? juce::DragAndDropContainer::findParentDragContainerFor(tree) : nullptr;
+    if (!container) return description;
+    const int w = std::max<int>(1, int(box_->xsize)), h = std::max<int>(1, int(box_->ysize));
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g(image);
+        icons_->icons[size_t(selected_)].paint(g, {0, 0, float(w), float(h)}, false);
+    }
+    const juce::Point<int> offset(-10, -8);
+    container->startDragging(description, tree, juce::ScaledImage(image), true, &offset);
+    return {};
 }
 
 bool PaletteGridItem::moveSelection(PaletteMove move) {

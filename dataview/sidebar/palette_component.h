@@ -23,6 +23,8 @@ struct PaletteIcon {
     PaletteIconRects layout(juce::Rectangle<float> cell, bool clamp) const;
     void paint(juce::Graphics &g, juce::Rectangle<float> cell, bool selected) const;
     void drawContent(juce::Graphics &g, const PaletteIconRects &r, juce::Colour labelColour) const;
+    // The object data's badge for the caption, over the icon's top right.
+    void drawBadge(juce::Graphics &g, const PaletteIconRects &r, t_symbol *badge) const;
     bool hitTest(juce::Rectangle<float> cell, juce::Point<float> p) const;
 };
 
@@ -67,6 +69,9 @@ public:
     void itemClicked(const juce::MouseEvent &e) override;
     void itemDoubleClicked(const juce::MouseEvent &e) override;
     void itemSelectionChanged(bool) override {}
+    // Starts the drag of the selected icon, shown alone, itself; the tree
+    // then has nothing to drag.
+    juce::var getDragSourceDescription() override;
 
     PaletteGrid grid() const;
     int selectedIcon() const { return selected_; }

@@ -5,7 +5,8 @@
 # again, it comes back. Text typed into its search field, and its "UI
 # Objects" button, choose the icons; a double click on the first puts that
 # class into the patcher, which the saved file holds, and closes the
-# explorer. Pictures of the explorer go to the log folder.
+# explorer, as does dragging it onto the patcher's canvas. Pictures of the
+# explorer go to the log folder.
 # usage: explorer_window.sh TesselRT LOGDIR
 set -u
 app="$1" logs="$2"
@@ -137,8 +138,39 @@ search close
 first_icon category
 waitfor 10 gone "^Object Explorer$" || fail "a double click on the UI icon left the explorer open"
 save "closebang closebutton" || fail "the UI Objects category made \"$(texts)\", not closebutton"
+
+# A searched icon dragged onto the patcher's canvas (the patcher moved
+# beside the explorer) makes a box of its class, and the explorer closes.
+choose Window "Object Explorer" || fail "Window > Object Explorer could not be chosen a fourth time"
+waitfor 10 titled "^Object Explorer$" || fail "the explorer did not come back a fourth time"
+explorer=$(xdotool search --all --onlyvisible --pid "$pid" --name "^Object Explorer$" | head -1)
+sleep 1
+# The explorer keeps its categories: "All" lists every class again.
+xdotool mousemove --sync --window "$explorer" 58 46 click 1
+sleep 0.5
+search bangbang
+xdotool windowmove --sync "$window" 620 60 2>/dev/null
+sleep 1
+xdotool mousemove --sync --window "$explorer" 76 130 click 1
+sleep 0.3
+xdotool mousedown 1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove --sync --window "$explorer" $((76 + step * 4)) $((130 + step * 3))
+  sleep 0.05
+done
+eval "$(xdotool getwindowgeometry --shell "$window")"
+for step in 1 2 3 4 5; do
+  xdotool mousemove --sync $((X + 150 + step * 10)) $((Y + 200 + step * 5))
+  sleep 0.1
+done
+xdotool mouseup 1
+waitfor 10 gone "^Object Explorer$" || fail "the drag that made a box left the explorer open"
+# The new object box holds the name typed into it until a click elsewhere.
+xdotool mousemove --sync --window "$window" 40 250 click 1
+sleep 0.3
+save "bangbang closebang closebutton" || fail "the dragged icon made \"$(texts)\", not bangbang"
 kill -TERM "$pid"
 wait "$pid"
 pid=
-echo "Window > Object Explorer opens the explorer with its icon grid, and again after it was closed; its search and category buttons choose what a double click puts into the patcher"
+echo "Window > Object Explorer opens the explorer with its icon grid, and again after it was closed; its search and category buttons choose what a double click or a drag puts into the patcher"
 exit 0
