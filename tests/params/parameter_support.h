@@ -1,8 +1,5 @@
-// What the parameter tests share: a dial of their own ("ptest_dial", a user
-// interface box that reports and takes a float value, made a parameter by
-// the kernel because it answers "getvalueof" and "setvalueof"), patchers
-// made from JSON text and freed with the test, and short ways to read a
-// parameter's settings.
+// What the parameter tests share: their dial, patchers made from JSON text
+// and freed with the test, and short ways to read a parameter's settings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,20 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dial_support.h"
 #include "tessel/kernel/types.h"
 
 namespace tessel::test {
 
-// The dial's class (registered once); its value is a double the box keeps.
-void registerDialClass();
-double dialValue(t_object *dial);
-// How many values reached the dial's "setvalueof".
-int dialDeliveries(t_object *dial);
-// The dial turned by the user: its value changes and it tells the system.
-void turnDial(t_object *dial, double v);
-
-// A dial box {"box": {...}} with the extra JSON members given.
-std::string dialBox(const std::string &id, const std::string &extra = "");
+// The patcher JSON text of the boxes given.
 std::string patcherOf(const std::vector<std::string> &boxes);
 
 class ParameterTest : public ::testing::Test {

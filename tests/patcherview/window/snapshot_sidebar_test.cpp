@@ -11,6 +11,7 @@
 
 #include "editing/patcher_controller.h"
 #include "patcherview/patcher_component.h"
+#include "params/dial_support.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patcherview_support.h"
 #include "support/scoped_env.h"
@@ -34,59 +35,6 @@
 
 namespace {
 
-// A dial that is a parameter: it keeps a float the system reads and sets.
-struct Dial {
-    t_jbox b;
-    double value;
-};
-t_class *dialClass = nullptr;
-int32_t dialType = PARAM_TYPE_FLOAT;
-
-void *dialNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    auto *x = static_cast<Dial *>(object_alloc(dialClass));
-    if (!x || jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) return nullptr;
-    outlet_append(x, nullptr, nullptr);
-    if (t_dictionary *d = object_dictionaryarg(argc, argv)) object_parameter_dictionary_process(&x->b.b_ob, d);
-    jbox_ready(&x->b);
-    return x;
-}
-void dialFree(Dial *x) {
-    object_parameter_free(&x->b.b_ob);
-    jbox_free(&x->b);
-}
-t_max_err dialGet(Dial *x, t_atom_long *ac, t_atom **av) {
-    char alloc = 0;
-    if (atom_alloc(ac, av, &alloc) != KERNEL_ERR_NONE) return KERNEL_ERR_GENERIC;
-    atom_setfloat(*av, x->value);
-    return KERNEL_ERR_NONE;
-}
-t_max_err dialSet(Dial *x, t_atom_long ac, t_atom *av) {
-    if (ac > 0 && av) x->value = atom_getfloat(av);
-    return KERNEL_ERR_NONE;
-}
-void dialFloat(Dial *x, double f) { x->value = f; }
-t_max_err dialNotify(Dial *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-    t_param_notify_data pnd;
-    if (object_parameter_notify(&x->b.b_ob, s, msg, sender, data, &pnd)) {
-        if (pnd.argv) sysmem_freeptr(pnd.argv);
-        return KERNEL_ERR_NONE;
-    }
-    return jbox_notify(&x->b, s, msg, sender, data);
-}
-void registerDial() {
-    if (dialClass) return;
-    t_class *c = class_new("sidebar_dial", reinterpret_cast<method>(dialNew), reinterpret_cast<method>(dialFree),
-                           int32_t(sizeof(Dial)), nullptr, ATOMTYPE_GIMME, 0);
-    jbox_initclass(c, 0);
-    class_addmethod(c, reinterpret_cast<method>(dialGet), "getvalueof", ATOMTYPE_CANT, 0);
-    class_addmethod(c, reinterpret_cast<method>(dialSet), "setvalueof", ATOMTYPE_CANT, 0);
-    class_addmethod(c, reinterpret_cast<method>(dialNotify), "notify", ATOMTYPE_CANT, 0);
-    class_parameter_addmethod(c, reinterpret_cast<method>(dialFloat), "float", 0, ATOMTYPE_FLOAT, 0);
-    class_extra_storeflags(c, gensym("paramtype"), reinterpret_cast<t_object *>(&dialType), COLLFLAG_DATA);
-    class_register(gensym("box"), c);
-    dialClass = c;
-}
-
 tessel::uikit::SnapshotListBox *findList(juce::Component &c) {
     if (auto *list = dynamic_cast<tessel::uikit::SnapshotListBox *>(&c)) return list;
     for (juce::Component *child : c.getChildren())
@@ -101,7 +49,7 @@ protected:
     tessel::test::ScopedEnv docsEnv_{"XDG_DOCUMENTS_DIR", (home_.path() / "Documents").string()};
     void SetUp() override {
         tessel::test::WindowTest::SetUp();
-        registerDial();
+        tessel::test::registerDialClass();
     }
     void choose(const char *command) {
         t_jmenu *m = jmenu_lookup(gensym("windowmenu"));
@@ -130,17 +78,15 @@ protected:
     // the sidebar's list, or null.
     tessel::uikit::SnapshotListBox *openSidebar() {
         patcher_ = make("{\"patcher\": {\"fileversion\": 1, \"rect\": [60.0, 60.0, 420.0, 280.0], "
-                        "\"boxes\": [{\"box\": {\"id\": \"obj-1\", \"tesselclass\": \"sidebar_dial\", "
-                        "\"patching_rect\": [10.0, 10.0, 40.0, 40.0], \"parameter_enable\": 1}}], \"lines\": []}}");
+                        "\"boxes\": [" + tessel::test::dialBox("obj-1", "\"parameter_enable\": 1") + "], \"lines\": []}}");
         if (!patcher_) return nullptr;
         jpatcher_loadbang(patcher_);
         object_method(patcher_, gensym("vis"));
         tessel::test::runFor(60);
         view_ = tessel::test::firstView(patcher_);
-        dial_ = reinterpret_cast<Dial *>(jpatcher_getboxbyid(patcher_, gensym("obj-1")));
+        dial_ = jpatcher_getboxbyid(patcher_, gensym("obj-1"));
         if (!view_ || !dial_) return nullptr;
-        dial_->value = 0.3;
-        object_parameter_value_changed(&dial_->b.b_ob, 1);
+        tessel::test::turnDial(dial_, 0.3);
         tessel::test::runFor(20);
         choose("showsnapshots");
         tessel::test::runFor(60);
@@ -155,44 +101,27 @@ protected:
     }
     t_object *view_ = nullptr;
     t_object *patcher_ = nullptr;
-    Dial *dial_ = nullptr;
+    t_object *dial_ = nullptr;
 };
 
 } // namespace
 
 TEST_F(SnapshotSidebar, WindowSnapshotsShowsThePatchersSnapshotsToTakeAndRestoreByClicks) {
     if (!tessel::test::displayAvailable()) GTEST_SKIP() << "no display";
-    t_object *p = make("{\"patcher\": {\"fileversion\": 1, \"rect\": [60.0, 60.0, 420.0, 280.0], "
-                       "\"boxes\": [{\"box\": {\"id\": \"obj-1\", \"tesselclass\": \"sidebar_dial\", "
-                       "\"patching_rect\": [10.0, 10.0, 40.0, 40.0], \"parameter_enable\": 1}}], \"lines\": []}}");
-    ASSERT_NE(p, nullptr);
-    jpatcher_loadbang(p);
-    object_method(p, gensym("vis"));
-    tessel::test::runFor(60);
-    view_ = tessel::test::firstView(p);
-    ASSERT_NE(view_, nullptr);
-    auto *dial = reinterpret_cast<Dial *>(jpatcher_getboxbyid(p, gensym("obj-1")));
-    ASSERT_NE(dial, nullptr);
+    tessel::uikit::SnapshotListBox *list = openSidebar();
+    ASSERT_NE(list, nullptr) << "the list stands in the window";
+    t_object *p = patcher_;
+    t_object *dial = dial_;
     auto turn = [&](double v) {
-        dial->value = v;
-        object_parameter_value_changed(&dial->b.b_ob, 1);
+        tessel::test::turnDial(dial, v);
         tessel::test::runFor(20);
     };
-    turn(0.3);
-
-    choose("showsnapshots");
-    tessel::test::runFor(60);
-    tessel::test::settleAnimations();
     auto *controller = static_cast<t_object *>(object_attr_getobj(view_, gensym("drawercontroller")));
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(object_attr_getsym(controller, gensym("activeviewname")), gensym("Snapshots"));
     auto *shown = static_cast<t_object *>(object_attr_getobj(controller, gensym("activeview")));
     ASSERT_NE(shown, nullptr) << "the sidebar shows the snapshots' view";
     EXPECT_EQ(object_attr_getsym(patcherview_get_patcher(shown), gensym("title")), gensym("patcher snapshots"));
-    juce::Component *window = tessel::test::canvasOf(p)->getTopLevelComponent();
-    ASSERT_NE(window, nullptr);
-    tessel::uikit::SnapshotListBox *list = findList(*window);
-    ASSERT_NE(list, nullptr) << "the list stands in the window";
     EXPECT_EQ(list->getNumRows(), 2) << "the header and \"New...\"";
 
     clickRow(*list, 0, 80);
@@ -203,14 +132,11 @@ TEST_F(SnapshotSidebar, WindowSnapshotsShowsThePatchersSnapshotsToTakeAndRestore
 
     turn(0.9);
     clickRow(*list, 0, 10);
-    EXPECT_NEAR(dial->value, 0.3, 1e-6) << "the state icon restores";
+    EXPECT_NEAR(tessel::test::dialValue(dial), 0.3, 1e-6) << "the state icon restores";
 
     // A second snapshot, then the first dragged by its name below it.
     clickRow(*list, 1, 80);
     ASSERT_EQ(reinterpret_cast<t_atom_long>(object_method(p, gensym("getnumsnapshots"))), 2);
-    auto name = [&](t_atom_long i) {
-        return std::string(static_cast<t_symbol *>(object_method(p, gensym("getsnapshotname"), reinterpret_cast<void *>(i)))->s_name);
-    };
     const std::string first = name(0), second = name(1);
     auto rowPoint = [&](int row) {
         const juce::Rectangle<int> r = list->getRowPosition(row + 1, true);
