@@ -32,9 +32,5 @@ for w in "$window" "$logo" "$window" "$logo" "$window"; do
 done
 kill -0 "$pid" 2>/dev/null || fail "TesselRT ended while the focus moved"
 if grep -q "processactive" "$out"; then fail "a change of foreground was refused"; fi
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 echo "PASS"

@@ -48,7 +48,6 @@ grep -q "^Tessel: the arguments went to the instance already running on display 
   cat "$second_out"
   fail "the second launch did not say where its arguments went"
 }
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 waitfor 20 titled "^handed$" || fail "the running instance did not open the file in a window"
 
 # Another display: an instance of its own, which must leave the first's

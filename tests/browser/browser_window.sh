@@ -60,18 +60,8 @@ for name in ("kick_drum.wav", "snare_hit.wav"):
 db.commit()
 EOF
 
-"$bundle/TesselRT" "$work/browse.tesselpat" >"$out" 2>&1 &
-pid=$!
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
-waitfor 30 titled '^browse$' || fail "no window titled \"browse\""
-window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^browse$' | head -1)
-sleep 0.5
-xdotool windowfocus --sync "$window" 2>/dev/null
+open_patcher "$work/browse.tesselpat" browse
 said() { waitfor 10 grep -q "$1" "$out"; }
-shot() {
-  xwd -silent -id "$1" -out "$work/$2.xwd" || fail "no picture of $2"
-  python3 "$image" "$work/$2.xwd" png "$logs/$2.png"
-}
 
 # The door: the Window menu's Browse ▸ Sound Files, whose key is Ctrl+Shift+B.
 windows_before=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort)
@@ -151,9 +141,5 @@ sleep 0.5
 shot "$window" dropped
 
 echo "pictures: $logs"
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 exit 0

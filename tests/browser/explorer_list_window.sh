@@ -20,7 +20,6 @@ ln -s "$(cd "$(dirname "$app")/resources/interfaces" && pwd)" "$bundle/resources
 ln -s "$(cd "$(dirname "$app")/resources/externals" && pwd)" "$bundle/resources/externals"
 cp "$patcher" "$work/insert.tesselpat"
 
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 # Opens the menu bar's menu titled $1 and chooses its item $2, each found by
 # its text: where the interface file lists it, on the pictures of the
 # window's menu bar and of the open menu.
@@ -50,16 +49,8 @@ choose() {
   done
   return 1
 }
-shot() {
-  xwd -silent -id "$1" -out "$work/$2.xwd" || fail "no picture of $2"
-  python3 "$image" "$work/$2.xwd" png "$logs/$2.png"
-}
 
-"$bundle/TesselRT" "$work/insert.tesselpat" >"$out" 2>&1 &
-pid=$!
-waitfor 30 titled '^insert$' || fail "no window titled \"insert\""
-window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^insert$' | head -1)
-sleep 0.5
+open_patcher "$work/insert.tesselpat" insert
 
 choose Window "Object Explorer" || fail "Window > Object Explorer could not be chosen"
 waitfor 10 titled "^Object Explorer$" || fail "Window > Object Explorer opened no window titled \"Object Explorer\""
@@ -161,9 +152,5 @@ holds_box || fail "the saved patcher holds no box of the dragged class: $(texts)
 shot "$window" dropped
 
 echo "pictures: $logs"
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 exit 0

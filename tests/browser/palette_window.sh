@@ -24,17 +24,7 @@ mkdir -p "$bundle/resources/externals"
 ln -s "$resources/externals/comment.tse64" "$bundle/resources/externals/"
 cp "$patcher" "$work/insert.tesselpat"
 
-"$bundle/TesselRT" "$work/insert.tesselpat" >"$out" 2>&1 &
-pid=$!
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
-waitfor 30 titled '^insert$' || fail "no window titled \"insert\""
-window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^insert$' | head -1)
-sleep 0.5
-xdotool windowfocus --sync "$window" 2>/dev/null
-shot() {
-  xwd -silent -id "$1" -out "$work/$2.xwd" || fail "no picture of $2"
-  python3 "$image" "$work/$2.xwd" png "$logs/$2.png"
-}
+open_patcher "$work/insert.tesselpat" insert
 
 # The door: Window ▸ Palette, whose key is Ctrl+Shift+P.
 # A loaded machine may give the patcher's window the focus late: the key is
@@ -91,9 +81,5 @@ has_box || fail "the saved patcher holds no box from the palette"
 shot "$window" inserted
 
 echo "pictures: $logs"
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 exit 0

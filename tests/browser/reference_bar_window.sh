@@ -26,18 +26,8 @@ ln -s "$resources/interfaces" "$bundle/resources/interfaces"
 ln -s "$resources/help" "$bundle/resources/help"
 cp "$patcher" "$work/refer.tesselpat"
 
-"$bundle/TesselRT" "$work/refer.tesselpat" >"$out" 2>&1 &
-pid=$!
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
-waitfor 30 titled '^refer$' || fail "no window titled \"refer\""
-window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^refer$' | head -1)
-sleep 0.5
-xdotool windowfocus --sync "$window" 2>/dev/null
+open_patcher "$work/refer.tesselpat" refer
 said() { waitfor 10 grep -q "$1" "$out"; }
-shot() {
-  xwd -silent -id "$1" -out "$work/$2.xwd" || fail "no picture of $2"
-  python3 "$image" "$work/$2.xwd" png "$logs/$2.png"
-}
 
 # The door: Window ▸ Reference, whose key is Ctrl+Shift+R.
 xdotool key --clearmodifiers ctrl+shift+r
@@ -132,9 +122,5 @@ sleep 0.5
 shot "$window" dropped
 
 echo "pictures: $logs"
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 exit 0

@@ -88,10 +88,6 @@ lock
 shot locked_again
 blue locked_again || fail "the page did not come back when the patcher was locked again"
 
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 cat "$out"
 echo "PASS"

@@ -78,10 +78,6 @@ edit ctrl+d
 saved "12 6 100,100 100,160 115,115 115,115 115,175 115,175 130,130 130,130 130,190 130,190 145,145 145,205" \
   "duplicating the pasted boxes"
 
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 echo "copy, paste, cut and duplicate from the keys: each paste 15 further, a cut pasted back in place, each step undoable"
 exit 0

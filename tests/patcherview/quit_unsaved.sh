@@ -14,7 +14,6 @@ desktop_session TESSEL_QUIT_UNDER_XVFB "$@"
 bundle_application "$app"
 cp "$patcher" "$work/edit.tesselpat"
 
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 
 "$bundle/TesselRT" "$work/edit.tesselpat" >"$out" 2>&1 &
 pid=$!

@@ -31,7 +31,6 @@ contents() {
 p=json.load(open(sys.argv[1]))["patcher"]
 print(json.dumps([p.get("boxes",[]),p.get("lines",[])],sort_keys=True))' "$1"
 }
-titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
 key() {
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers "$1"
@@ -65,13 +64,6 @@ start() {
   waitfor 30 titled '^edit\*?$' || fail "no window titled \"edit\""
   window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^edit\*?$' | head -1)
   sleep 0.5 # the first paint
-}
-quit() {
-  kill -TERM "$pid"
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" = 0 ] || fail "exit status $rc"
 }
 
 # Each change of the patcher is written to its edit log at once (the log

@@ -23,15 +23,6 @@ cp "$patcher" "$work/click.tesselpat"
 # Starts TesselRT and waits for its main patcher's window ($window).
 start() { start_bundle click; }
 
-# Ends the running TesselRT as the system asks a program to quit.
-quit() {
-  kill -TERM "$pid"
-  wait "$pid"
-  local rc=$?
-  pid=
-  [ "$rc" = 0 ] || fail "exit status $rc"
-}
-
 start
 sleep 0.5 # the first paint
 

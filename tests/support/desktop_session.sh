@@ -16,6 +16,15 @@
 # start_bundle TITLE           starts "$bundle/TesselRT" with its console in
 #                              $out ($pid) and waits for its main patcher's
 #                              window titled TITLE ($window) and its load.
+# titled PATTERN               true while a visible window of $pid has a
+#                              name matching PATTERN.
+# open_patcher FILE TITLE      starts "$bundle/TesselRT" on FILE with its
+#                              console in $out ($pid), waits for its window
+#                              titled TITLE ($window) and gives it the focus.
+# shot WINDOW NAME             a picture of WINDOW in $logs/NAME.png; its
+#                              screen dump stays as $work/NAME.xwd.
+# quit                         ends TesselRT ($pid) as the system asks a
+#                              program to quit; fails unless it exits with 0.
 
 desktop_session() {
   local marker="$1"
@@ -74,4 +83,29 @@ start_bundle() {
   done
   [ -n "$window" ] || fail "no window titled \"$title\""
   grep -q "load-bang sent" "$out" || fail "the patcher did not finish loading"
+}
+
+titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" >/dev/null 2>&1; }
+
+open_patcher() {
+  local file="$1" title="$2"
+  "$bundle/TesselRT" "$file" >"$out" 2>&1 &
+  pid=$!
+  waitfor 30 titled "^$title\$" || fail "no window titled \"$title\""
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$title\$" | head -1)
+  sleep 0.5
+  xdotool windowfocus --sync "$window" 2>/dev/null
+}
+
+shot() {
+  xwd -silent -id "$1" -out "$work/$2.xwd" || fail "no picture of $2"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/xwd_image.py" "$work/$2.xwd" png "$logs/$2.png"
+}
+
+quit() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" = 0 ] || fail "exit status $rc"
 }

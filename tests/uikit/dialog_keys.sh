@@ -46,10 +46,6 @@ waitfor 10 said "result is 0" || fail "Escape did not cancel the second prompt"
 waitfor 5 said "uitdialog: done" || fail "the patch did not go on after the prompts"
 echo "screenshot: $logs/dialog_keys_prompt.xwd"
 
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 cat "$out"
 exit 0

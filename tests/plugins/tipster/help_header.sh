@@ -60,9 +60,5 @@ python3 "$image" "$work/help.xwd" png "$logs/print_help.png"
 [ "${tx:--1}" != -1 ] || fail "no title text on the top panel"
 echo "help header: panel at $px,$py, title at $tx,$ty"
 
-kill -TERM "$pid"
-wait "$pid"
-rc=$?
-pid=
-[ "$rc" = 0 ] || fail "exit status $rc"
+quit
 echo "PASS"
