@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "kernel/memory.h"
 #include "kernel/posting.h"
@@ -50,6 +51,11 @@ t_class *offsetClass = nullptr;
 t_class *offsetArrayClass = nullptr;
 t_class *valueClass = nullptr;
 t_class *threadClass = nullptr;
+
+void giveOwnLock(AttrValue *x) {
+    new (&x->ownLock) tessel::platform::RecursiveMutex(200);
+    x->lock = &x->ownLock;
+}
 
 struct Syms {
     t_symbol *get, *set, *filter, *usercanget, *usercanset, *getmethod, *getname, *gettype;
@@ -683,7 +689,7 @@ t_object *valueClone(AttrValue *x) {
     if (copy) {
         copy->data = nullptr;
         copy->count = 0;
-        critical_new(&copy->lock);
+        giveOwnLock(copy);
         size_t bytes = size_t(x->count) * attrTypeWidth(x->a.type);
         if (x->data && bytes) {
             copy->data = sysmem_newptr(bytes);
@@ -732,8 +738,9 @@ void valueFree(AttrValue *x) {
     commonFree(&x->a);
     sysmem_freeptr(x->data);
     x->data = nullptr;
-    if (x->lock) critical_free(x->lock);
+    if (x->lock && x->lock != &x->ownLock) critical_free(x->lock);
     x->lock = nullptr;
+    x->ownLock.~RecursiveMutex();
 }
 
 void threadFree(AttrThreadSpecific *x) {
@@ -998,7 +1005,7 @@ t_object *attribute_new(const char *name, t_symbol *type, int32_t flags, method 
     auto *x = valueClass ? static_cast<AttrValue *>(object_alloc(valueClass)) : nullptr;
     if (!x) return nullptr;
     fillCommon(&x->a, name, type, flags, mget, mset, true);
-    critical_new(&x->lock);
+    giveOwnLock(x);
     size_t w = attrTypeWidth(x->a.type);
     x->data = w ? sysmem_newptrclear(w) : nullptr;
     x->count = x->data ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/mutex.h"
 #include "tessel/kernel/thread.h"
 #include "tessel/object/attribute.h"
 
@@ -48,11 +49,15 @@ struct AttrOffsetArray {
 };
 
 // "attribute": the value lives in the attribute itself, guarded by its lock.
+// The lock is the attribute's own (lock points at ownLock): start-up makes
+// thousands of these, and a lock of the heap apiece was a search and a block
+// each.
 struct AttrValue {
     AttrCommon a;
     char *data;
     int32_t count;
     t_critical lock;
+    tessel::platform::RecursiveMutex ownLock;
 };
 
 struct AttrThreadSpecific {
