@@ -2,7 +2,8 @@
 # The object explorer as a user opens it: Window > Object Explorer on an
 # unlocked patcher shows the floating window titled "Object Explorer" with
 # the icon grid of the registered classes; closed with Ctrl+W and chosen
-# again, it comes back. Text typed into its search field, and its "UI
+# again, it comes back. Its "▼" button opens the category menu. Text typed
+# into its search field, and its "UI
 # Objects" button, choose the icons; a double click on the first puts that
 # class into the patcher, which the saved file holds, and closes the
 # explorer, as does dragging it onto the patcher's canvas. Pictures of the
@@ -117,6 +118,16 @@ first_icon() {
   xwd -silent -id "$explorer" -out "$work/$1.xwd" && python3 "$image" "$work/$1.xwd" png "$logs/$1.png"
   xdotool mousemove --sync --window "$explorer" 76 140 click --repeat 2 --delay 80 1
 }
+
+# The "▼" button beside "Category" opens the menu of the list's categories.
+for _ in 1 2 3; do
+  xdotool mousemove --sync --window "$explorer" 70 70 click 1
+  waitfor 5 titled "^menu$" && break
+done
+titled "^menu$" || fail "the category button opened no menu"
+xwd -silent -root -out "$work/menu.xwd" && python3 "$image" "$work/menu.xwd" png "$logs/category-menu.png"
+xdotool key Escape
+waitfor 5 gone "^menu$" || fail "Escape left the category menu open"
 
 # "close" typed into the search field leaves "closebang" first: a double
 # click on it puts it into the patcher window, not into the explorer, and
