@@ -91,8 +91,9 @@ void buttonMouseup(TextButton *x, t_object *view, t_pt pt, long) {
     const bool over = inside(x, view, pt);
     if (over && x->mode == 1) x->state = !x->state;
     jbox_redraw(&x->b);
-    if (over) outlet_bang(x->out);
     object_notify(x, gensym("mouseup"), nullptr);
+    // Last: what the bang sets off may free the button.
+    if (over) outlet_bang(x->out);
 }
 
 void buttonMouseenter(TextButton *x, t_object *, t_pt, long) {
