@@ -34,6 +34,7 @@
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
+#include "tessel/object/object_fromdictionary.h"
 #include "tessel/object/object.h"
 #include "tessel/patcher/accessors.h"
 #include "tessel/patcher/jpatcher.h"
@@ -215,6 +216,49 @@ TEST_F(InspectorTabs, TheFloatingInspectorSelectsItsViewsThroughItsTabBar) {
     EXPECT_EQ(x->view, kViewAll);
     preferences_setlong("inspector_tab", savedTab);
     object_free(window);
+    object_free(p);
+}
+
+// The window's layout with a search field: beside the tabs from 325 pixels
+// on, out of sight in a narrower window, where the tabs take the width.
+TEST_F(InspectorTabs, TheSearchFieldStandsBesideTheTabsOnlyInAWideWindow) {
+    t_object *p = tessel::test::patcherOfBoxes({});
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("vis"));
+    t_object *view = jpatcher_get_firstview(p);
+    ASSERT_NE(view, nullptr);
+    // Boxes of the stand-in, which take any size.
+    auto make = [p] { return newobject_sprintf(p, "@tesselclass tab @patching_rect 0 0 10 10"); };
+    t_object *box = make(), *tabs = make(), *search = make(), *line = make();
+    ASSERT_TRUE(box && tabs && search && line);
+    auto rectOf = [](t_object *b) {
+        double r[4] = {0, 0, 0, 0};
+        object_attr_getdouble_array(b, gensym("patching_rect"), 4, r);
+        return std::vector<double>{r[0], r[1], r[2], r[3]};
+    };
+    struct Case {
+        double width;
+        std::vector<double> tabs, search, line;
+    };
+    // A box keeps at least 10 by 10: the line's 2 and the hidden field's 1
+    // by 1 read as 10.
+    const Case cases[] = {
+        {400, {0, 0, 260, 29}, {266, 2, 130, 28}, {0, 29, 260, 10}},
+        {325, {0, 0, 260, 29}, {266, 2, 55, 28}, {0, 29, 260, 10}},
+        {324, {0, 0, 324, 30}, {-10, -10, 10, 10}, {0, 29, 324, 10}},
+    };
+    for (const Case &k : cases) {
+        double r[4] = {50, 50, k.width, 300};
+        object_attr_setdouble_array(view, gensym("rect"), 4, r);
+        tessel::test::runFor(20);
+        object_attr_getdouble_array(view, gensym("rect"), 4, r);
+        ASSERT_DOUBLE_EQ(r[2], k.width) << "the view takes the width";
+        inspector_layoutwindow(p, box, nullptr, tabs, search, line, 30);
+        EXPECT_EQ(rectOf(tabs), k.tabs) << k.width;
+        EXPECT_EQ(rectOf(search), k.search) << k.width;
+        EXPECT_EQ(rectOf(line), k.line) << k.width;
+        EXPECT_EQ(rectOf(box), (std::vector<double>{0, 30, k.width, r[3] - 30})) << k.width;
+    }
     object_free(p);
 }
 
