@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/patcher_services.h"
+#include "files/plugin_loading.h"
 #include "inspector/inspector/attribute_queries.h"
 #include "inspector/inspector/objectlist.h"
 #include "object/liveness.h"
@@ -1016,7 +1017,7 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *box
     if (t_object *view = app::patcherFirstView(patcher)) object_attr_getdouble_array(view, sym("rect"), 4, r);
     if (line) {
         *line = nullptr;
-        if (class_findbyname(sym("box"), sym("loom.line"))) {
+        if (files::boxClassAvailable("loom.line")) {
             t_dictionary *d = dictionary_sprintf(
                 "@tesselclass loom.line @patching_rect 0. %.2f %.2f 2. @linecolor 0.5 0.5 0.5 1.0", height - 1, r[2]);
             t_dictionary *entry = d ? dictionary_new() : nullptr;
@@ -1030,7 +1031,7 @@ t_object *inspector_maketabbar(t_object *owner, t_object *patcher, t_object *box
             if (*line) object_attach_byptr_register(owner, *line, sym("nobox"));
         }
     }
-    if (!class_findbyname(sym("box"), sym("tab"))) return nullptr;
+    if (!files::boxClassAvailable("tab")) return nullptr;
     std::string tabs;
     t_symbol *common = nullptr;
     object_method(owner, sym("getcommontabname"), &common);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The inspector as a user meets it: a patcher with one object box opened in
 # TesselRT on a display of its own; Select All and Ctrl+I (the Window menu's
-# Inspect Object) open the inspector window on the box; there the box's
+# Inspect Object) open the inspector window on the box; its tab bar shows
+# the Basic view, a part of the All view; there the box's
 # font size is typed in its value cell (found by typing the start of its
 # name) and
 # its background colour chosen in the colour popup of its colour cell, the
@@ -19,6 +20,7 @@ image="$here/../support/xwd_image.py"
 
 bundle_application "$app"
 ln -s "$(cd "$(dirname "$app")/resources/interfaces" && pwd)" "$bundle/resources/interfaces"
+ln -s "$(cd "$(dirname "$app")/resources/externals" && pwd)" "$bundle/resources/externals"
 file="$work/insp.tesselpat"
 cat >"$file" <<'EOF'
 {"patcher": {"fileversion": 1, "rect": [50, 50, 500, 360], "locked": 0, "boxes": [
@@ -70,6 +72,26 @@ xdotool windowsize --sync "$inspector" 520 900 2>/dev/null
 sleep 0.8
 shot "$inspector" inspector
 
+# The tab bar under the toolbar: Basic shows some of the sections All
+# shows (the sections counted by their headers); All stays for the edits.
+header="224 224 224"
+sections() {
+  local y=34 n=0
+  while y=$(python3 "$image" "$1" find 5 "$y" 2000 $header 1) && [ "$y" -ge 0 ]; do
+    n=$((n + 1))
+    y=$((y + 24))
+  done
+  echo "$n"
+}
+xdotool mousemove --sync --window "$inspector" 65 49 click 1
+sleep 0.8
+shot "$inspector" basic
+xdotool mousemove --sync --window "$inspector" 455 49 click 1
+sleep 0.8
+shot "$inspector" all
+basic=$(sections "$work/basic.xwd") all=$(sections "$work/all.xwd")
+[ "$basic" -ge 1 ] && [ "$basic" -lt "$all" ] || fail "Basic shows $basic sections, All $all"
+
 # The font size: "Font Name" selected by typing the start of its name, and
 # the row below it, "Font Size", opened by a double click on its name.
 selected="196 214 236"
@@ -99,7 +121,6 @@ sleep 0.5
 xdotool type --delay 40 "Background Color"
 sleep 1
 shot "$inspector" colourrow
-header="224 224 224"
 top=$(python3 "$image" "$work/colourrow.xwd" find 5 34 2000 $header 1)
 [ "$top" -ge 0 ] || fail "the search left no section"
 more=$(python3 "$image" "$work/colourrow.xwd" find 5 $((top + 24)) 2000 $header 1)
@@ -133,6 +154,6 @@ wait "$pid"
 rc=$?
 pid=
 [ "$rc" = 0 ] || fail "exit status $rc"
-echo "the inspector opened on the selected box with Ctrl+I; its font size and colour (found by the search) set there and undone"
+echo "the inspector opened on the selected box with Ctrl+I; Basic shows $basic of All's $all sections; its font size and colour (found by the search) set there and undone"
 echo "pictures: $logs"
 exit 0

@@ -195,4 +195,68 @@ TEST_F(HelpBoxes, AToggleButtonFlipsItsStateOnReleaseAndASearchFieldTellsEachTex
     object_free(listener);
 }
 
+// The inspector windows' tab bar: a tab chosen by number, by name or by a
+// press tells the objects attached to it with the name already in
+// "activetabname"; a press on the tab already chosen goes to the owner's
+// callback with the tab's name and left edge, its release with no name.
+std::vector<std::string> called;
+void tabCallback(t_object *owner, t_object *, t_symbol *name, double left) {
+    called.push_back(std::string(owner ? "owner " : "") + (name ? name->s_name : "none") + " " +
+                     std::to_string(int(left)));
+}
+
+TEST_F(HelpBoxes, ATabBarChoosesItsTabsAndHandsASecondPressToItsOwner) {
+    t_object *tabs = make("@tesselclass tab @patching_rect 0 0 400 30 @tabs Basic Layout Recent \"All \xE2\x96\xBE\" "
+                          "@mode 1 @segmented 1");
+    ASSERT_NE(tabs, nullptr) << "the tab plug-in is found by its class name";
+    t_atom_long n = 0;
+    t_atom *names = nullptr;
+    object_attr_getvalueof(tabs, gensym("tabs"), &n, &names);
+    ASSERT_EQ(n, 4);
+    EXPECT_EQ(atom_getsym(names + 3), gensym("All \xE2\x96\xBE"));
+    sysmem_freeptr(names);
+    struct Hears {
+        t_object ob;
+    };
+    static std::vector<std::string> told;
+    static t_class *hearsClass = [] {
+        t_class *k = class_new("help_box_tab_listener", nullptr, nullptr, int32_t(sizeof(Hears)), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(+[](Hears *, t_symbol *, t_symbol *msg, void *sender, void *data) {
+                            if (msg != gensym("attr_modified")) return static_cast<void *>(nullptr);
+                            auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
+                            if (name == gensym("activetab"))
+                                told.push_back(std::to_string(object_attr_getlong(sender, gensym("activetab"))) + " " +
+                                               object_attr_getsym(sender, gensym("activetabname"))->s_name);
+                            return static_cast<void *>(nullptr);
+                        }),
+                        "notify", ATOMTYPE_CANT, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *listener = static_cast<t_object *>(object_alloc(hearsClass));
+    ASSERT_EQ(object_attach_byptr_register(listener, tabs, gensym("box")), KERNEL_ERR_NONE);
+    told.clear();
+    object_method(tabs, gensym("int"), t_atom_long(2));
+    object_method(tabs, gensym("symbol"), gensym("Layout"));
+    object_method(tabs, gensym("symbol"), gensym("Nothing"));
+    object_method(tabs, gensym("int"), t_atom_long(9));
+    EXPECT_EQ(told, (std::vector<std::string>{"2 Recent", "1 Layout"})) << "unknown tabs change nothing";
+
+    object_method(tabs, gensym("setdragcallback"), reinterpret_cast<void *>(&tabCallback), listener);
+    using Mouse = void (*)(t_object *, t_object *, t_pt, long);
+    auto mouse = [tabs](const char *which, double x) {
+        reinterpret_cast<Mouse>(object_method_direct_getmethod(tabs, gensym(which)))(tabs, nullptr, t_pt{x, 10}, 0);
+    };
+    told.clear();
+    called.clear();
+    mouse("mousedown", 350); // the All tab: chosen
+    mouse("mouseup", 350);
+    mouse("mousedown", 350); // again: the owner's
+    mouse("mouseup", 350);
+    EXPECT_EQ(told, (std::vector<std::string>{"3 All \xE2\x96\xBE", "3 All \xE2\x96\xBE"}));
+    EXPECT_EQ(called, (std::vector<std::string>{"owner none 0", "owner All \xE2\x96\xBE 300", "owner none 0"}));
+    object_detach_byptr(listener, tabs);
+    object_free(listener);
+}
+
 } // namespace
