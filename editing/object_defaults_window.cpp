@@ -13,6 +13,7 @@
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/files/path_lists.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/object/attribute_access.h"
@@ -86,9 +87,11 @@ bool patcherDefaultRow(t_object *row) {
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (!name || !defaults ||
-        object_attr_attr_getvalueof(defaults, name, gensym("category"), &ac, &av) != KERNEL_ERR_NONE || ac < 1)
+        object_attr_attr_getvalueof(defaults, name, gensym("category"), &ac, &av) != KERNEL_ERR_NONE)
         return false;
-    return atom_getsym(av) == gensym("Patcher");
+    const bool patcher = ac >= 1 && av && atom_getsym(av) == gensym("Patcher");
+    sysmem_freeptr(av);
+    return patcher;
 }
 
 void *commontabfilter(t_object *, bool (**out)(t_object *)) {

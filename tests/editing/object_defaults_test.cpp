@@ -244,8 +244,10 @@ std::vector<double> numbersOn(t_object *x, const char *name) {
 t_symbol *attrAttrSym(t_object *x, const char *name, const char *key) {
     t_atom_long ac = 0;
     t_atom *av = nullptr;
-    if (object_attr_attr_getvalueof(x, gensym(name), gensym(key), &ac, &av) != KERNEL_ERR_NONE || ac < 1) return nullptr;
-    return atom_getsym(av);
+    if (object_attr_attr_getvalueof(x, gensym(name), gensym(key), &ac, &av) != KERNEL_ERR_NONE) return nullptr;
+    t_symbol *s = ac >= 1 && av ? atom_getsym(av) : nullptr;
+    sysmem_freeptr(av);
+    return s;
 }
 
 // Every default is an attribute of "defs", shown with its label, style and
