@@ -415,6 +415,23 @@ void *jwebInvis(t_jweb *x, t_object *view) {
     return nullptr;
 }
 
+// Onscreen, the window the box's page shows in, in its patcher's first
+// view; offscreen, that view's own window.
+void *jwebNativewindow(t_jweb *x, void **out) {
+    void *handle = nullptr;
+    t_object *patcher = jbox_get_patcher(&x->box.b_ob);
+    t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
+    if (view && x->rendermode) {
+        WebSurface *s = surfaceOf(view, x);
+        juce::Component *page = s ? s->held() : nullptr;
+        if (juce::ComponentPeer *peer = page ? page->getPeer() : nullptr) handle = peer->getNativeHandle();
+    } else if (view) {
+        object_method(view, jsym("nativewindow"), &handle);
+    }
+    if (out) *out = handle;
+    return handle;
+}
+
 // The view asks with a 32-bit answer.
 void *jwebShowfind(t_jweb *x, int32_t *out) {
     if (out) *out = x->rendermode ? 1 : 0;
@@ -518,6 +535,7 @@ void jweb_initclass() {
     add(jwebFreepatcherview, "freepatcherview", ATOMTYPE_CANT);
     add(jwebVis, "patcherview_vis", ATOMTYPE_CANT);
     add(jwebInvis, "patcherview_invis", ATOMTYPE_CANT);
+    add(jwebNativewindow, "nativewindow", ATOMTYPE_CANT);
     add(jwebShowfind, "showfind", ATOMTYPE_CANT);
     add(jwebFindnext, "findnextclicked", ATOMTYPE_CANT);
     add(jwebFindprev, "findprevclicked", ATOMTYPE_CANT);

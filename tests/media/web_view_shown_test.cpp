@@ -132,6 +132,12 @@ TEST_F(ShownOffscreenWebView, TheSurfaceDrawsThePagesPixelsAndTakesTheMouseOnlyW
     engineView().events().painted(green.data(), w, h, {{0, 0, w, h}});
     juce::Image shot = page->createComponentSnapshot(page->getLocalBounds(), false);
     EXPECT_EQ(shot.getPixelAt(w / 2, h / 2).getARGB(), 0xff00ff00u);
+
+    void *boxWindow = nullptr, *viewWindow = nullptr;
+    object_method(box_, gensym("nativewindow"), &boxWindow);
+    object_method(view_, gensym("nativewindow"), &viewWindow);
+    EXPECT_NE(viewWindow, nullptr);
+    EXPECT_EQ(boxWindow, viewWindow) << "an offscreen page is drawn in its view's window";
 }
 
 } // namespace
