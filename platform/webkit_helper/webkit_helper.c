@@ -514,6 +514,28 @@ static void focus(View *v, gboolean in) {
     deliver(v, e, gdk_seat_get_keyboard(seat()));
 }
 
+/* An offscreen view has no place on the screen for the engine's menu. */
+static gboolean onContextMenu(WebKitWebView *web, WebKitContextMenu *menu, GdkEvent *event, WebKitHitTestResult *hit,
+                              gpointer data) {
+    (void)web;
+    (void)menu;
+    (void)event;
+    (void)hit;
+    (void)data;
+    return TRUE;
+}
+
+/* The view shows no tooltips of its own. */
+static gboolean onTooltip(GtkWidget *w, gint x, gint y, gboolean keyboard, GtkTooltip *tooltip, gpointer data) {
+    (void)x;
+    (void)y;
+    (void)keyboard;
+    (void)tooltip;
+    (void)data;
+    g_signal_stop_emission_by_name(w, "query-tooltip");
+    return FALSE;
+}
+
 /* --- the runtime's commands --- */
 
 static View *viewOf(const char *id) { return id ? g_hash_table_lookup(views, GINT_TO_POINTER(atoi(id))) : NULL; }
@@ -554,6 +576,7 @@ static void create(char **f, int n) {
     g_signal_connect(v->web, "load-changed", G_CALLBACK(onLoadChanged), v);
     g_signal_connect(v->web, "script-dialog", G_CALLBACK(onScriptDialog), v);
     g_signal_connect(v->web, "drag-data-received", G_CALLBACK(onDragData), v);
+    g_signal_connect(v->web, "query-tooltip", G_CALLBACK(onTooltip), NULL);
     gtk_widget_set_size_request(GTK_WIDGET(v->web), atoi(f[2]), atoi(f[3]));
     g_hash_table_insert(views, GINT_TO_POINTER(v->id), v);
     if (strcmp(f[4], "1")) {
@@ -561,6 +584,7 @@ static void create(char **f, int n) {
         v->offscreen = gtk_offscreen_window_new();
         gtk_container_add(GTK_CONTAINER(v->offscreen), GTK_WIDGET(v->web));
         g_signal_connect(v->offscreen, "damage-event", G_CALLBACK(onDamage), v);
+        g_signal_connect(v->web, "context-menu", G_CALLBACK(onContextMenu), NULL);
         gtk_widget_show_all(v->offscreen);
         return;
     }
