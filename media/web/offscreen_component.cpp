@@ -93,4 +93,10 @@ void CefComponentOffscreen::imageRendererPainted(CefJuceImageRenderer &, const s
     for (const PaintRect &r : rects) repaint(r.x, r.y, r.width, r.height);
 }
 
+void CefComponentOffscreen::fileDragEnter(const juce::StringArray &files, int, int) {
+    std::vector<std::string> paths;
+    for (const juce::String &f : files) paths.push_back(f.toStdString());
+    client_->filesDragged(paths);
+}
+
 } // namespace tessel::media::web

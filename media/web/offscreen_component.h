@@ -1,7 +1,8 @@
 // The component of a web view box in offscreen mode, one per patcher view:
 // it draws the box's image renderer and hands the mouse, wheel, keys and
 // focus to the client's view as the engine's input. A button is released
-// by what its press recorded, not by what the release event carries.
+// by what its press recorded, not by what the release event carries. Files
+// dragged over it are what the page's dragged and dropped files are.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,9 @@ namespace tessel::media::web {
 
 class WebClient;
 
-class CefComponentOffscreen : public juce::Component, public CefJuceImageRendererListener {
+class CefComponentOffscreen : public juce::Component,
+                              public CefJuceImageRendererListener,
+                              public juce::FileDragAndDropTarget {
 public:
     CefComponentOffscreen(std::shared_ptr<WebClient> client, std::shared_ptr<CefJuceImageRenderer> renderer);
     ~CefComponentOffscreen() override;
@@ -34,6 +37,10 @@ public:
     void resized() override;
 
     void imageRendererPainted(CefJuceImageRenderer &renderer, const std::vector<PaintRect> &rects) override;
+
+    bool isInterestedInFileDrag(const juce::StringArray &) override { return true; }
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void filesDropped(const juce::StringArray &, int, int) override {}
 
 private:
     std::shared_ptr<WebClient> client_;

@@ -18,6 +18,7 @@
 #include "media/web/owner_render_handler.h"
 #include "media/web/recording_engine.h"
 #include "media/web/web_client.h"
+#include "support/temp_folder.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -158,6 +159,18 @@ TEST_F(OffscreenComponent, MovesWheelsKeysAndFocusReachTheView) {
     EXPECT_EQ(input(), (std::vector<std::string>{"move 3 4 4", "leave 0 0 0", "wheel 7 8 0 0 3",
                                                  "key 1 2 98 66 98", "key 3 2 98 66 98", "focus 1", "focus 0",
                                                  "resize 320 240"}));
+}
+
+TEST_F(OffscreenComponent, FilesDraggedOverThePageAreThePagesDraggedFiles) {
+    tessel::test::TempFolder folder{"webdrag"};
+    ASSERT_TRUE(folder.made());
+    folder.write("dragged \"\u00e9\".txt", "");
+    const std::string file = folder.file("dragged \"\u00e9\".txt");
+    EXPECT_TRUE(component_->isInterestedInFileDrag({juce::String::fromUTF8(file.c_str())}));
+    component_->fileDragEnter({juce::String::fromUTF8(file.c_str())}, 5, 5);
+    EXPECT_EQ(draggedFilesJSON(), "[ { \"kind\" : \"file\", \"path\" : \"" + jsonEscaped(file) + "\" } ]");
+    EXPECT_NE(draggedFilesJSON().find("\\\"\u00e9\\\""), std::string::npos) << "the quotes escaped, the letter kept";
+    draggedFilesJSON().clear();
 }
 
 TEST_F(OffscreenComponent, ThePagesPixelsAreWhatItDraws) {
