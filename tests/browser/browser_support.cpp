@@ -193,6 +193,15 @@ std::string ownerQuery(t_object *owner, const char *text, t_dictionary *extra) {
 
 t_dictionary *dict(const char *text) { return dictionary_sprintf("%s", text); }
 
+t_object *patcherWithSettings(const char *settings) {
+    t_dictionary *d = dict(settings);
+    t_atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    return p;
+}
+
 std::string dictSymbolOf(t_dictionary *d, const char *key) {
     t_symbol *s = nullptr;
     return d && dictionary_getsym(d, gensym(key), &s) == 0 && s ? s->s_name : "<none>";

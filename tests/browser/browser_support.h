@@ -67,6 +67,9 @@ std::vector<std::string> valuesOf(t_dictionary *results, const char *key);
 std::string ownerQuery(t_object *owner, const char *text, t_dictionary *extra = nullptr);
 // A dictionary from "@key value" text (the tests' own fixed texts).
 t_dictionary *dict(const char *text);
+// A patcher made from "@key value" settings ("@defrect" and "@title"), or
+// null; the test frees it.
+t_object *patcherWithSettings(const char *settings);
 // A dictionary's symbol value as text ("<none>" when missing).
 std::string dictSymbolOf(t_dictionary *d, const char *key);
 // The label of each tab of a filter tabs dictionary.

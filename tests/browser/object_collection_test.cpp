@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_support.h"
 #include "browser/object_collection.h"
 #include "support/queue_drain.h"
 #include "tessel/app/simpleprefs.h"
@@ -102,10 +103,7 @@ TEST(ObjectCollection, StoredCollectionsComeBackInTheirOrder) {
 // The text entered into an object box joins the recent list of its
 // patcher's class namespace; a box's own text through the exported call.
 TEST(ObjectCollection, TextsEnteredIntoObjectBoxes) {
-    t_atom a;
-    atom_setobj(&a, dictionary_sprintf("@defrect 0 0 200 200"));
-    auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(atom_getobj(&a));
+    auto *patcher = tessel::test::patcherWithSettings("@defrect 0 0 200 200");
     ASSERT_NE(patcher, nullptr);
     t_object *box = newobject_sprintf(patcher, "@tesselclass newobj @patching_rect 10 10 80 20 @text \"print hello\"");
     ASSERT_NE(box, nullptr);

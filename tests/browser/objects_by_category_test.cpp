@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/browser_support.h"
 #include "browser/objects_by_category.h"
 #include "editing/drag_service.h"
 #include "patcher/drag_record.h"
@@ -56,10 +57,7 @@ protected:
             class_addmethod(obcListenerClass, reinterpret_cast<method>(obcListenerNotify), "notify", ATOMTYPE_CANT, 0);
             class_register(gensym("nobox"), obcListenerClass);
         }
-        t_atom a;
-        atom_setobj(&a, dictionary_sprintf("@defrect 40 40 300 300 @title obc"));
-        patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-        object_free(static_cast<t_object *>(atom_getobj(&a)));
+        patcher = tessel::test::patcherWithSettings("@defrect 40 40 300 300 @title obc");
         ASSERT_NE(patcher, nullptr);
         boxObject = newobject_sprintf(patcher, "@tesselclass obc @patching_rect 0 0 200 300");
         ASSERT_NE(boxObject, nullptr);

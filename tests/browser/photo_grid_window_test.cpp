@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "browser/browser_support.h"
 #include "support/queue_drain.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path_lists.h"
@@ -49,10 +50,7 @@ TEST(PhotoGridWindow, ItemsStandInCellsOfTheItemSize) {
     }
     path_addnamed(PATHLIST_SEARCH, folder.path().c_str(), 0);
 
-    t_atom a;
-    atom_setobj(&a, dictionary_sprintf("@defrect 40 40 500 400 @title grid"));
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(static_cast<t_object *>(atom_getobj(&a)));
+    auto *p = tessel::test::patcherWithSettings("@defrect 40 40 500 400 @title grid");
     ASSERT_NE(p, nullptr);
     t_object *box = newobject_sprintf(p, "@tesselclass photogrid @patching_rect 10 10 400 300 @itemsize 80");
     ASSERT_NE(box, nullptr);

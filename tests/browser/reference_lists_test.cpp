@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "browser/browser_support.h"
 #include "browser/index_strip.h"
 #include "browser/query_list.h"
 #include "browser/reference_bar.h"
@@ -27,10 +28,7 @@ using namespace tessel::browser;
 class ReferenceBox : public ::testing::Test {
 protected:
     void SetUp() override {
-        t_atom a;
-        atom_setobj(&a, dictionary_sprintf("@defrect 40 40 300 300 @title reference"));
-        patcher_ = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-        object_free(static_cast<t_object *>(atom_getobj(&a)));
+        patcher_ = tessel::test::patcherWithSettings("@defrect 40 40 300 300 @title reference");
         ASSERT_NE(patcher_, nullptr);
     }
     void TearDown() override {

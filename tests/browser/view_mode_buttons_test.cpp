@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_support.h"
 #include "browser/patcher_browser.h"
 #include "support/queue_drain.h"
 #include "tessel/browser/categoryowner.h"
@@ -88,10 +89,7 @@ std::vector<double> textColour(t_object *label) {
 
 TEST(BrowserViewModes, TheButtonsSwitchBetweenGridAndList) {
     if (!viewModesOnDisplay()) GTEST_SKIP() << "no display to show the browser on";
-    t_atom a;
-    atom_setobj(&a, dictionary_sprintf("@defrect 40 40 400 300 @title modes"));
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(static_cast<t_object *>(atom_getobj(&a)));
+    auto *p = tessel::test::patcherWithSettings("@defrect 40 40 400 300 @title modes");
     ASSERT_NE(p, nullptr);
     object_method(p, gensym("vis"));
     tessel::test::drainQueue();
@@ -159,10 +157,7 @@ TEST(BrowserViewModes, TheButtonsSwitchBetweenGridAndList) {
 // shrinks the browser; the press's end then closes it.
 TEST(BrowserViewModes, ADragOverTheViewShrinksTheBrowserAndItsEndClosesIt) {
     if (!viewModesOnDisplay()) GTEST_SKIP() << "no display to show the browser on";
-    t_atom a;
-    atom_setobj(&a, dictionary_sprintf("@defrect 40 40 400 300 @title shrink"));
-    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(static_cast<t_object *>(atom_getobj(&a)));
+    auto *p = tessel::test::patcherWithSettings("@defrect 40 40 400 300 @title shrink");
     ASSERT_NE(p, nullptr);
     object_method(p, gensym("vis"));
     tessel::test::drainQueue();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_support.h"
 #include "browser/web_control.h"
 #include "files/path_table.h"
 #include "browser/web_control_component.h"
@@ -84,10 +85,7 @@ protected:
         ASSERT_EQ(path_addnamed(PATHLIST_SEARCH, folder_.path().c_str(), 0), 0);
         path_ = tessel::files::pathTableAdd(folder_.path().string());
         trusted_ = "file://" + folder_.file("page.html");
-        t_atom a;
-        atom_setobj(&a, dictionary_sprintf("@defrect 40 40 500 400 @title web"));
-        patcher_ = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-        object_free(static_cast<t_object *>(atom_getobj(&a)));
+        patcher_ = tessel::test::patcherWithSettings("@defrect 40 40 500 400 @title web");
         ASSERT_NE(patcher_, nullptr);
         box_ = newobject_sprintf(patcher_, "@tesselclass webcontrol @patching_rect 10 10 300 200");
         ASSERT_NE(box_, nullptr);
