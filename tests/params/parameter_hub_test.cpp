@@ -86,6 +86,16 @@ std::string dial(const char *id, const std::string &settings) {
                            settings + "}}");
 }
 
+// The 32 bytes of an automation event as the host receives them: the time,
+// the parameter's index and its value, the rest zero.
+std::vector<unsigned char> automationEvent(double time, int32_t index, float value) {
+    std::vector<unsigned char> bytes(32, 0);
+    std::memcpy(bytes.data(), &time, 8);
+    std::memcpy(bytes.data() + 8, &index, 4);
+    std::memcpy(bytes.data() + 12, &value, 4);
+    return bytes;
+}
+
 class ParameterHub : public ParameterTest {
 protected:
     t_object *hubOf(t_object *patcher) { return jpatcher_get_parameterhub(patcher); }
@@ -235,27 +245,13 @@ TEST_F(ParameterHub, AutomationEventsReachTheHostByteExactWhileItsThreadDrivesRa
     {
         std::lock_guard<std::mutex> hold(hostLock);
         ASSERT_EQ(hostEvents.size(), 4u) << "the gestures of the host's thread";
-        unsigned char expected[32] = {};
-        const double time = 12.5;
-        const int32_t index = 999999;
-        const float one = 1.0f;
-        std::memcpy(expected, &time, 8);
-        std::memcpy(expected + 8, &index, 4);
-        std::memcpy(expected + 12, &one, 4);
-        EXPECT_EQ(hostEvents[0], std::vector<unsigned char>(expected, expected + 32));
+        EXPECT_EQ(hostEvents[0], automationEvent(12.5, 999999, 1.0f));
         hostEvents.clear();
     }
     turnDial(box(p, "obj-1"), 42);
     std::lock_guard<std::mutex> hold(hostLock);
     ASSERT_EQ(hostEvents.size(), 1u);
-    unsigned char expected[32] = {};
-    const double time = 12.5;
-    const int32_t index = 0;
-    const float value = 42.0f;
-    std::memcpy(expected, &time, 8);
-    std::memcpy(expected + 8, &index, 4);
-    std::memcpy(expected + 12, &value, 4);
-    EXPECT_EQ(hostEvents[0], std::vector<unsigned char>(expected, expected + 32));
+    EXPECT_EQ(hostEvents[0], automationEvent(12.5, 0, 42.0f));
 }
 
 TEST_F(ParameterHub, GestureMarksNeedAHostThatTakesThem) {
