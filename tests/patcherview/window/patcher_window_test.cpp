@@ -36,6 +36,7 @@
 #include "patcherview/toolbar_caption.h"
 #include "patcherview/top_level_window.h"
 #include "patcherview/patcherview_support.h"
+#include "patcherview/window/menu_items.h"
 #include "platform/native_window.h"
 #include "support/console_capture.h"
 #include "support/queue_drain.h"
@@ -121,16 +122,7 @@ protected:
     juce::Component &window() { return *frame_->getTopLevelComponent(); }
     // The command's item's enabled state in its menu, as the menu would show.
     bool menuItemEnabled(const char *menu, const char *command) {
-        t_jmenu *m = jmenu_lookup(gensym(menu));
-        t_jcommand *c = jcommand_lookup(gensym(command));
-        if (!m || !c) return false;
-        // As the menu bar brings a menu up to date: for the window's view.
-        jmenu_update(m, view_);
-        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
-            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
-            if (item && item->command == c) return item->enabled != 0;
-        }
-        return false;
+        return tessel::test::menuItemEnabled(menu, command, view_);
     }
     t_object *view_ = nullptr;
     PatcherFrameComponent *frame_ = nullptr;
@@ -543,19 +535,12 @@ TEST_F(PatcherWindow, TheEditMenuUndoesAndRedoesByNameAndItsKeysWalkTheHistory) 
     window().toFront(true);
     tessel::test::runFor(40);
     auto itemText = [this](const char *command) {
-        t_jmenu *m = jmenu_lookup(gensym("editmenu"));
-        t_jcommand *c = jcommand_lookup(gensym(command));
-        if (!m || !c) return std::string("?");
-        jmenu_update(m, view_);
-        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
-            auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
-            if (!item || item->command != c) continue;
-            char text[1536] = "";
-            sysmenu_gettext(m->native, item->position, text);
-            std::string s = text;
-            return s.substr(0, s.find('\t'));
-        }
-        return std::string("?");
+        t_jmenuitem *item = tessel::test::menuItemOf("editmenu", command, view_);
+        if (!item) return std::string("?");
+        char text[1536] = "";
+        sysmenu_gettext(jmenu_lookup(gensym("editmenu"))->native, item->position, text);
+        std::string s = text;
+        return s.substr(0, s.find('\t'));
     };
     auto key = [this](char c, juce::ModifierKeys mods) {
         tessel::test::pressKey(window(), juce::KeyPress(c, mods, juce::juce_wchar(c)));
@@ -1815,15 +1800,9 @@ TEST_F(PatcherWindow, SelectAllIsOfferedWithBoxesAndCtrlASelectsThemAll) {
     t_object *empty = make(editorPatcher({}));
     object_method(empty, gensym("vis"));
     tessel::test::runFor(40);
-    t_jmenu *m = jmenu_lookup(gensym("editmenu"));
-    ASSERT_NE(m, nullptr);
-    jmenu_update(m, tessel::test::firstView(empty));
-    bool offered = true;
-    for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
-        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
-        if (item && item->command == jcommand_lookup(gensym("selectall"))) offered = item->enabled != 0;
-    }
-    EXPECT_FALSE(offered) << "nor in an empty patcher";
+    ASSERT_NE(tessel::test::menuItemOf("editmenu", "selectall", tessel::test::firstView(empty)), nullptr);
+    EXPECT_FALSE(tessel::test::menuItemEnabled("editmenu", "selectall", tessel::test::firstView(empty)))
+        << "nor in an empty patcher";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "patcherview/patcher_component.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patcherview_support.h"
+#include "patcherview/window/menu_items.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/kernel/linklist.h"
 #include "tessel/kernel/symbol.h"
@@ -51,32 +52,8 @@ protected:
         return view_ != nullptr;
     }
     // Chooses the command from the menu, which it must find enabled.
-    void choose(const char *menu, const char *command) {
-        t_jmenu *m = jmenu_lookup(gensym(menu));
-        t_jcommand *c = jcommand_lookup(gensym(command));
-        ASSERT_NE(m, nullptr);
-        ASSERT_NE(c, nullptr) << command << " is not in the interface file";
-        jmenu_update(m, view_);
-        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
-            auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
-            if (it && it->command == c) {
-                ASSERT_TRUE(it->enabled) << command;
-                jmenu_process(it->id, tessel::patcherview::asView(view_)->wind);
-                return;
-            }
-        }
-        FAIL() << command << " is not in the menu " << menu;
-    }
-    bool enabledIn(const char *menu, const char *command) {
-        t_jmenu *m = jmenu_lookup(gensym(menu));
-        t_jcommand *c = jcommand_lookup(gensym(command));
-        if (!m || !c) return false;
-        jmenu_update(m, view_);
-        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i)
-            if (auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i)); it && it->command == c)
-                return it->enabled;
-        return false;
-    }
+    void choose(const char *menu, const char *command) { tessel::test::chooseMenuItem(menu, command, view_); }
+    bool enabledIn(const char *menu, const char *command) { return tessel::test::menuItemEnabled(menu, command, view_); }
     t_object *controller() { return static_cast<t_object *>(object_attr_getobj(view_, gensym("drawercontroller"))); }
     t_object *cordFrom(const char *id) {
         for (t_object *l = jpatcher_get_firstline(patcher_); l; l = jpatchline_get_nextline(l))

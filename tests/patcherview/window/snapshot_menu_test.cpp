@@ -10,6 +10,7 @@
 #include "params/dial_support.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patcherview_support.h"
+#include "patcherview/window/menu_items.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
@@ -54,26 +55,8 @@ protected:
         view_ = tessel::test::firstView(p);
         return p;
     }
-    t_jmenuitem *item(const char *command) {
-        t_jmenu *m = jmenu_lookup(gensym("editmenu"));
-        t_jcommand *c = jcommand_lookup(gensym(command));
-        if (!m || !c) return nullptr;
-        jmenu_update(m, view_);
-        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
-            auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
-            if (it && it->command == c) return it;
-        }
-        return nullptr;
-    }
-    bool enabled(const char *command) {
-        t_jmenuitem *it = item(command);
-        return it && it->enabled;
-    }
-    void choose(const char *command) {
-        t_jmenuitem *it = item(command);
-        ASSERT_NE(it, nullptr) << command << " is not in the Edit menu";
-        jmenu_process(it->id, tessel::patcherview::asView(view_)->wind);
-    }
+    bool enabled(const char *command) { return tessel::test::menuItemEnabled("editmenu", command, view_); }
+    void choose(const char *command) { tessel::test::chooseMenuItem("editmenu", command, view_); }
     t_object *view_ = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "params/dial_support.h"
 #include "patcherview/patcherview_record.h"
 #include "patcherview/patcherview_support.h"
+#include "patcherview/window/menu_items.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "tessel/app/jmenu.h"
@@ -51,22 +52,7 @@ protected:
         tessel::test::WindowTest::SetUp();
         tessel::test::registerDialClass();
     }
-    void choose(const char *command) {
-        t_jmenu *m = jmenu_lookup(gensym("windowmenu"));
-        t_jcommand *c = jcommand_lookup(gensym(command));
-        ASSERT_NE(m, nullptr);
-        ASSERT_NE(c, nullptr);
-        jmenu_update(m, view_);
-        for (t_atom_long i = 0, n = linklist_getsize(m->items); i < n; ++i) {
-            auto *it = static_cast<t_jmenuitem *>(linklist_getindex(m->items, i));
-            if (it && it->command == c) {
-                ASSERT_TRUE(it->enabled) << command;
-                jmenu_process(it->id, tessel::patcherview::asView(view_)->wind);
-                return;
-            }
-        }
-        FAIL() << command << " is not in the Window menu";
-    }
+    void choose(const char *command) { tessel::test::chooseMenuItem("windowmenu", command, view_); }
     // A click on the list's row (the section header is flat row 0) at x.
     void clickRow(tessel::uikit::SnapshotListBox &list, int row, int x) {
         const juce::Rectangle<int> r = list.getRowPosition(row + 1, true);
