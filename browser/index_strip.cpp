@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "box/box_making.h"
 #include "graphics/look_and_feel.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
@@ -86,19 +87,11 @@ void RolodexComponent::select(int index) {
 namespace {
 
 void *rolodexNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_rolodex *>(object_alloc(rolodexClass));
-    if (!x) return nullptr;
-    x->component = new juce::Component::SafePointer<RolodexComponent>();
-    x->selectedtab = 0;
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return box::newBoxFromDictionary<t_rolodex>(
+        rolodexClass, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, 0, argc, argv, [](t_rolodex *x) {
+            x->component = new juce::Component::SafePointer<RolodexComponent>();
+            x->selectedtab = 0;
+        });
 }
 
 void rolodexFree(t_rolodex *x) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "box/box_making.h"
 #include "browser/browser_classes.h"
 #include "browser/object_data.h"
 #include "browser/objects_by_category.h"
@@ -40,25 +41,17 @@ void freeCategories(t_obc *x) {
 }
 
 void *obcNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_obc *>(object_alloc(obcClass));
-    if (!x) return nullptr;
-    x->categorycount = 0;
-    x->categories = nullptr;
-    x->selectedname = gensym("");
-    x->dragrole = gensym("object");
-    x->fontname = gensym("Arial");
-    x->scrollpos = 0;
-    x->component = nullptr;
-    x->built = 0;
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return box::newBoxFromDictionary<t_obc>(
+        obcClass, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, 0, argc, argv, [](t_obc *x) {
+            x->categorycount = 0;
+            x->categories = nullptr;
+            x->selectedname = gensym("");
+            x->dragrole = gensym("object");
+            x->fontname = gensym("Arial");
+            x->scrollpos = 0;
+            x->component = nullptr;
+            x->built = 0;
+        });
 }
 
 void obcFree(t_obc *x) {

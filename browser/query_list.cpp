@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "box/box_making.h"
 #include "browser/reference_rows.h"
 #include "graphics/look_and_feel.h"
 #include "object/liveness.h"
@@ -149,19 +150,11 @@ juce::String QueryList::getDragDescription(void *item, const juce::SparseSet<int
 namespace {
 
 void *querylistNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_querylist *>(object_alloc(querylistClass));
-    if (!x) return nullptr;
-    x->component = new juce::Component::SafePointer<QueryListComponent>();
-    x->selectedname = gensym("");
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return box::newBoxFromDictionary<t_querylist>(
+        querylistClass, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, 0, argc, argv, [](t_querylist *x) {
+            x->component = new juce::Component::SafePointer<QueryListComponent>();
+            x->selectedname = gensym("");
+        });
 }
 
 void querylistFree(t_querylist *x) {

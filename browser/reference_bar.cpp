@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "box/box_making.h"
 #include "browser/reference_rows.h"
 #include "graphics/look_and_feel.h"
 #include "object/liveness.h"
@@ -141,20 +142,12 @@ template <class F> void eachView(t_refbar *x, F f) {
 }
 
 void *refbarNew(t_symbol *, t_atom_long argc, t_atom *argv) {
-    t_dictionary *d = object_dictionaryarg(argc, argv);
-    if (!d) return nullptr;
-    auto *x = static_cast<t_refbar *>(object_alloc(refbarClass));
-    if (!x) return nullptr;
-    x->sections = new std::vector<t_refsection *>;
-    x->component = new juce::Component::SafePointer<refbarComponent>();
-    x->filtertext = x->selectedname = x->selecteditem[0] = x->selecteditem[1] = gensym("");
-    if (jbox_new(&x->box, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, argc, argv) != KERNEL_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    attr_dictionary_process(x, d);
-    jbox_ready(&x->box);
-    return x;
+    return box::newBoxFromDictionary<t_refbar>(
+        refbarClass, JBOX_DRAWFIRSTIN | JBOX_NOBORDER | JBOX_GROWBOTH, 0, argc, argv, [](t_refbar *x) {
+            x->sections = new std::vector<t_refsection *>;
+            x->component = new juce::Component::SafePointer<refbarComponent>();
+            x->filtertext = x->selectedname = x->selecteditem[0] = x->selecteditem[1] = gensym("");
+        });
 }
 
 void refbarFree(t_refbar *x) {
