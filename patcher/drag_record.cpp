@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "object/liveness.h"
+#include "patcher/upper_services.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
@@ -45,6 +46,8 @@ t_object *editingController(t_object *patcher) {
 constexpr t_atom_long kDropCreationFlags = 1;
 // A box made above another also pushes aside the boxes it would overlap.
 constexpr t_atom_long kAboveBoxCreationFlags = 0x21;
+// Select the new box in the controller's current view when it is unlocked.
+constexpr t_atom_long kSelectCreationFlag = 0x10;
 
 t_dictionary *wrapped(t_dictionary *box) {
     t_dictionary *outer = dictionary_new();
@@ -150,17 +153,15 @@ void *dragProcessDrop(DragRecord *d, t_object *target, t_object *view, double x,
     if (d->chosen < 0 || size_t(d->chosen) >= d->actions.size()) return nullptr;
     const DropAction action = d->actions[size_t(d->chosen)];
     if (!action.selector) return nullptr;
-    // An item may keep the new box from being selected; nothing reads the
-    // flag before the editing controller takes over box creation.
-    if (t_object *first = dragItemObject(d, 0); first && dragAnswers(first, "selectdropped")) {
-        t_atom_long select = 1;
-        object_method(first, gensym("selectdropped"), &select);
-    }
+    // An item may keep the new box from being selected (an attribute row of
+    // the inspector does).
+    d->selectDropped = 1;
+    if (t_object *first = dragItemObject(d, 0); first && dragAnswers(first, "selectdropped"))
+        object_method(first, gensym("selectdropped"), &d->selectDropped);
     return object_method(action.target ? action.target : target, action.selector, d, nullptr, view, action.word);
 }
 
 t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_dictionary *box, long index) {
-    (void)view;
     if (!box) return nullptr;
     if (!d || !patcher) {
         object_free(box);
@@ -199,7 +200,13 @@ t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_d
     }
     t_object *made = nullptr;
     if (t_object *controller = editingController(patcher)) {
+        // The controller selects new boxes in its current view only, so the
+        // view the drop landed in is that view while the box is made.
+        auto setView = upperServices().setControllerView;
+        if (d->selectDropped) flags |= kSelectCreationFlag;
+        if (setView) setView(controller, view);
         made = static_cast<t_object *>(object_method(controller, gensym("createobject"), box, flags));
+        if (setView) setView(controller, nullptr);
         object_free(box);
     } else {
         t_dictionary *outer = wrapped(box);

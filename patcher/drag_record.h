@@ -39,6 +39,10 @@ struct DragRecord {
     t_object *boxLocation = nullptr;
     // A target asks for the menu of actions even when it offers only one.
     bool forceMenu = false;
+    // Set by each drop before its action runs; the first item may clear it
+    // ("selectdropped"). While set, a box the drop makes is selected in an
+    // unlocked view.
+    t_atom_long selectDropped = 0;
 };
 
 // Whether the object has a method of that name (a method-less name gives
@@ -68,7 +72,8 @@ void *dragProcessDrop(DragRecord *d, t_object *target, t_object *view, double x,
 
 // Makes a box in the patcher from a box dictionary (consumed) at the drop
 // point (or 40 units above the box location, which it then clears), 15
-// units further right and down per index; tells the item's object
+// units further right and down per index, selected in the view when the
+// view is unlocked and the select flag is set; tells the item's object
 // "dragobjectcreated" with the object the box holds. The new box, or null.
 t_object *dragCreateObject(DragRecord *d, t_object *patcher, t_object *view, t_dictionary *box, long index);
 // An object box whose text is the class, a blank and the text.

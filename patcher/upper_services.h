@@ -95,6 +95,9 @@ struct UpperServices {
     // Whether the preset objects' capture buffer is set (a preset store is
     // gathering their records).
     bool (*presetCaptureSet)() = nullptr;
+    // jpatchercontroller_setpatcherview: the view the controller's next
+    // edits are made in (null: none), where it selects the boxes it makes.
+    void (*setControllerView)(t_object *controller, t_object *view) = nullptr;
 };
 
 UpperServices &upperServices();

@@ -318,6 +318,7 @@ void installPatcherUpperServices() {
     upper.animate = jpatcheranimator_add;
     upper.cancelAnimation = jpatcheranimator_cancel;
     upper.presetCaptureSet = [] { return editing::currentPresetCollector() != nullptr; };
+    upper.setControllerView = jpatchercontroller_setpatcherview;
 }
 
 // A data view's table takes drops as the drag layer's recipient does, for

@@ -1,7 +1,8 @@
 // Drops onto an unlocked canvas through the toolkit's drop-target calls: a
 // dragged object name lands on a box's left edge within 3 (with a guide
 // while it hovers), a colour is never snapped, leaving or dropping removes
-// the guides, and a stale description names no drag.
+// the guides, a stale description names no drag, and the box a drop makes
+// is selected unless the dragged item asks otherwise.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -27,10 +28,16 @@ struct DragItem {
     t_object ob;
     t_symbol *dragrole;
     t_symbol *name;
+    bool keepUnselected; // answers "selectdropped" by clearing the flag
 };
 
 void *dragItemGetname(DragItem *x, t_symbol **out) {
     if (out) *out = x->name;
+    return nullptr;
+}
+
+void *dragItemSelectdropped(DragItem *x, t_atom_long *flag) {
+    if (x->keepUnselected && flag) *flag = 0;
     return nullptr;
 }
 
@@ -40,6 +47,7 @@ t_class *dragItemClass() {
         class_addattr(k, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
                                          int32_t(offsetof(DragItem, dragrole))));
         class_addmethod(k, reinterpret_cast<method>(dragItemGetname), "getname", ATOMTYPE_CANT, 0);
+        class_addmethod(k, reinterpret_cast<method>(dragItemSelectdropped), "selectdropped", ATOMTYPE_CANT, 0);
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -64,10 +72,11 @@ protected:
         return canvas_;
     }
     // A new drag of one item; its description as a drag source hands it on.
-    juce::String startDrag(const char *role, const char *name) {
+    juce::String startDrag(const char *role, const char *name, bool keepUnselected = false) {
         auto *x = static_cast<DragItem *>(object_alloc(dragItemClass()));
         x->dragrole = gensym(role);
         x->name = gensym(name);
+        x->keepUnselected = keepUnselected;
         items_.push_back(&x->ob);
         tessel::editing::newDrag().items.push_back(&x->ob);
         return juce::String(tessel::editing::dragToString());
@@ -75,6 +84,11 @@ protected:
     SourceDetails at(const juce::String &description, double x, double y) {
         const juce::Point<int> screen = canvas_->world().localPointToGlobal(canvas_->zoom().canvasToReference(x, y));
         return SourceDetails(description, nullptr, canvas_->getLocalPoint(nullptr, screen));
+    }
+    t_object *madeBox() {
+        for (t_object *b = jpatcher_get_firstobject(patcher_); b; b = jbox_get_nextobject(b))
+            if (b != tessel::test::boxOf(patcher_, "b")) return b;
+        return nullptr;
     }
     int boxCount() {
         int n = 0;
@@ -126,6 +140,21 @@ TEST_F(CanvasDrops, AColourIsNeverSnappedAndLeavingRemovesTheGuides) {
     canvas_->itemDragExit(at(name, 148, 100));
     EXPECT_EQ(canvas_->alignmentGuideCount(), 0u) << "leaving the canvas removes the guides";
     EXPECT_FALSE(canvas_->isInterestedInDragSource(at(colour, 148, 100))) << "the earlier drag's text names none";
+}
+
+TEST_F(CanvasDrops, TheDroppedBoxIsSelectedUnlessTheItemKeepsItUnselected) {
+    for (const bool keep : {false, true}) {
+        ASSERT_NE(show(), nullptr);
+        const juce::String drag = startDrag("message", "set", keep);
+        ASSERT_TRUE(canvas_->isInterestedInDragSource(at(drag, 40, 40)));
+        canvas_->itemDragEnter(at(drag, 40, 40));
+        canvas_->itemDropped(at(drag, 40, 40));
+        tessel::test::runFor(30);
+        ASSERT_EQ(boxCount(), 2) << keep;
+        EXPECT_EQ(canvas_->boxSelection.isSelected(canvas_->getBoxComponent(madeBox())), !keep) << keep;
+        EXPECT_FALSE(canvas_->boxSelection.isSelected(canvas_->getBoxComponent(tessel::test::boxOf(patcher_, "b"))))
+            << "the new box alone";
+    }
 }
 
 } // namespace
