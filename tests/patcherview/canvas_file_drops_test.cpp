@@ -3,8 +3,10 @@
 // file dropped on the canvas becomes an object box at the drop point,
 // named by its full path, or by its bare name when its folder is on the
 // search path; a box that takes no files lets the drop through to the
-// canvas. A box takes a drag of one of its attribute names as an attribute
-// box connected to it.
+// canvas. The canvas's own file-drop calls, given the toolkit's file list,
+// make an abstraction holding the dropped patcher's boxes, selected and
+// undoable as one step. A box takes a drag of one of its attribute names as
+// an attribute box connected to it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -164,6 +166,36 @@ TEST_F(CanvasFileDrops, DroppedFilesBecomeTheBoxTheirKindMakesAtTheDropPoint) {
         EXPECT_EQ(tessel::editing::currentDrag()->items.size(), k.names.size());
         tessel::test::saveSnapshot(*canvas_, k.onSearchPath ? "bare_name" : "full_path");
     }
+}
+
+TEST_F(CanvasFileDrops, TheCanvasMakesADroppedPatcherFileAnAbstractionOfItsBoxes) {
+    ASSERT_NE(show(), nullptr);
+    const juce::File f = folder_.getChildFile("inner.tesselpat");
+    ASSERT_TRUE(f.replaceWithText(
+        tessel::test::patcherJson({tessel::test::padBoxJson("inside", 10, 10, 20, 20)}, {}, false)));
+    const juce::StringArray files(f.getFullPathName());
+    const juce::Point<int> at = canvas_->getLocalPoint(
+        nullptr, canvas_->world().localPointToGlobal(canvas_->zoom().canvasToReference(60, 70)));
+    auto history = [&] { return tessel::editing::undoSteps(jpatcher_get_controller(patcher_)); };
+    const size_t before = history().size();
+    ASSERT_TRUE(canvas_->isInterestedInFileDrag(files));
+    canvas_->fileDragEnter(files, at.x, at.y);
+    canvas_->fileDragMove(files, at.x, at.y);
+    canvas_->filesDropped(files, at.x, at.y);
+    tessel::test::runFor(30);
+    const std::vector<t_object *> made = madeBoxes();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(entryOf(made.front(), "text"), f.getFullPathName().toStdString());
+    t_rect r{};
+    jbox_get_patching_rect(made.front(), &r);
+    EXPECT_NEAR(r.x, 60, 1.0);
+    EXPECT_NEAR(r.y, 70, 1.0);
+    t_object *inner = jbox_get_object(made.front());
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(object_classname(inner), gensym("jpatcher")) << "the file opened as the box's patcher";
+    EXPECT_NE(tessel::test::boxOf(inner, "inside"), nullptr) << "holding the file's boxes";
+    EXPECT_TRUE(canvas_->boxSelection.isSelected(canvas_->getBoxComponent(made.front())));
+    EXPECT_EQ(history().size(), before + 1) << "the drop is one step";
 }
 
 TEST_F(CanvasFileDrops, ABoxTakesADragOfItsAttributeNameAsAConnectedAttributeBox) {
