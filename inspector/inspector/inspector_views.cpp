@@ -272,12 +272,16 @@ t_symbol *inspector_rememberedtab(t_objectlist *inspectees) {
 t_jsurface *inspector_getsvgicon(const char *filename) {
     if (!filename || !*filename) return nullptr;
     if (auto it = iconCache().find(filename); it != iconCache().end()) return it->second;
-    char name[kIconNameSize];
-    std::snprintf(name, sizeof name, "%s", filename);
-    path_nfcnormalize(name);
+    // The lookup may write the name it found back (up to a full path), so
+    // the buffer is a path's size though the icon's name is kept shorter.
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%.*s", int(kIconNameSize - 1), filename);
+    // The general lookup brings the name to NFC and asks the container being
+    // loaded, then the project in effect, then the search paths: an icon kept
+    // beside a project's or a container's patchers is found like any file.
     t_pathid path = 0;
     t_fourcc type = 0;
-    if (locatefile_pathlists(name, &path, &type, nullptr, 0, 0) != 0) return nullptr;
+    if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return nullptr;
     t_jsvg *svg = jsvg_create_from_file(name, path);
     if (!svg) return nullptr;
     double w = 0, h = 0;

@@ -11,6 +11,9 @@
 #include "inspector/inspector/inspector_box.h"
 #include "inspector/inspector_recent.h"
 #include "inspector_support.h"
+#include "files/path_table.h"
+#include "files/project_lookup.h"
+#include "projects/project_services.h"
 #include "support/temp_folder.h"
 #include "tessel/files/path.h"
 #include "tessel/kernel/atom.h"
@@ -168,6 +171,70 @@ TEST(InspectorViews, CategoriesAndTheColourView) {
     EXPECT_EQ(inspector_rememberedtab(list), inspector_alltabname()) << "the last view chosen";
     object_free(holder);
     object_free(p);
+}
+
+// A project in effect that keeps its files in one folder of its own, off
+// the search path; the real projects' lookup is put back however the test
+// ends.
+namespace icon_project {
+t_pathid folder = 0;
+std::string file;  // a new name each run: found icons stay cached
+int asked = 0;
+t_object *current() { return reinterpret_cast<t_object *>(&folder); }
+int16_t locate(t_object *project, char *name, t_pathid *path, t_fourcc *type, const t_fourcc *, int16_t, int32_t) {
+    ++asked;
+    if (project != current() || name != file) return 1;
+    *path = folder;
+    *type = 0;
+    return 0;
+}
+struct InEffect {
+    InEffect() {
+        static const tessel::files::ProjectLookup lookup{current, locate};
+        tessel::files::installProjectLookup(&lookup);
+    }
+    ~InEffect() { tessel::projects::project_installlookup(); }
+};
+} // namespace icon_project
+
+TEST(InspectorViews, ACategoryIconKeptInTheProjectIsFound) {
+    static int run = 0;
+    const std::string stem = "InProject" + std::to_string(run++);
+    icon_project::file = stem + ".svg";
+    tessel::test::TempFolder kept("insp_project_icons");
+    kept.write(icon_project::file.c_str(), R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="8">)"
+                                           R"(<rect width="10" height="8" fill="#0000ff"/></svg>)");
+    icon_project::folder = tessel::files::pathTableAdd(kept.path().string());
+    ASSERT_NE(icon_project::folder, 0);
+    tessel::test::Probe *p = tessel::test::newProbe();
+    t_object *holder = nullptr;
+    t_inspector *x = makeInspector({&p->ob}, false, &holder);
+    ASSERT_NE(x, nullptr);
+    {
+        icon_project::InEffect project;
+        icon_project::asked = 0;
+        object_attr_addattr_parse(p, "beta", "category", gensym("symbol"), 0, icon_project::file.c_str());
+        inspector_buildcategories(x);
+        inspector_selectview(x, kViewAll);
+        EXPECT_GT(icon_project::asked, 0) << "the project in effect is asked";
+        t_jsurface *icon = inspector_getsvgicon(icon_project::file.c_str());
+        ASSERT_NE(icon, nullptr) << "found through the project, not the search path";
+        EXPECT_EQ(jgraphics_image_surface_get_width(icon), 10);
+        EXPECT_EQ(jgraphics_image_surface_get_height(icon), 8);
+        t_jrgba middle{};
+        jgraphics_image_surface_get_pixel(icon, 5, 4, &middle);
+        EXPECT_GT(middle.blue, 0.9);
+        EXPECT_LT(middle.red, 0.1);
+        t_jdataview_section *section = nullptr;
+        for (t_atom_long i = 0, n = jdataview_getnumsections(x->dv); i < n; ++i)
+            if (jdataview_getnthsection(x->dv, i)->name == gensym(stem.c_str()))
+                section = jdataview_getnthsection(x->dv, i);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->icon, icon) << "the section shows the project's icon";
+    }
+    object_free(holder);
+    object_free(p);
+    path_removepath(icon_project::folder);
 }
 
 TEST(InspectorRecent, ChangesAreRememberedMostRecentFirstAndKeptInTheFile) {
