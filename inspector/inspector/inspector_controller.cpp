@@ -919,15 +919,31 @@ void inspectorcontroller_checkselection(t_object *controller, bool force) {
     if (n > 0) {
         x->inspectedpatcher = nullptr;
         if (force || !objectlist_matchesatoms(x->inspectees, n, boxes)) {
+            // A forced rebuild (a selection changed inside a transaction)
+            // should look to the user like no rebuild at all: the sections
+            // stay as they were opened and the rows stay where they were
+            // scrolled to.
             char *open = nullptr;
             t_atom_long sections = 0;
+            double scrolled = 0;
+            bool keepScroll = false;
             t_inspector *before = boxOf(x);
-            if (force && before && before->dv) open = jdataview_getsectionopenness(before->dv, &sections);
+            if (force && before && before->dv) {
+                open = jdataview_getsectionopenness(before->dv, &sections);
+                keepScroll = jdataview_getvertscrollvalues(before->dv, nullptr, nullptr, &scrolled, nullptr) == 0;
+            }
             if (x->inspectees && x->inspectees->count > 0) inspector_inspect(x->target, 0, nullptr, x->sidebar != 0);
             inspector_inspect(x->target, n, boxes, x->sidebar != 0);
             layout(x);
-            if (t_inspector *after = boxOf(x); open && after && after->dv)
-                jdataview_setsectionopenness(after->dv, open, sections);
+            if (t_inspector *after = boxOf(x); after && after->dv) {
+                if (open) jdataview_setsectionopenness(after->dv, open, sections);
+                // The new view's own visible height: the window may differ
+                // from the one the position was read in.
+                double visible = 0;
+                if (keepScroll &&
+                    jdataview_getvertscrollvalues(after->dv, nullptr, nullptr, nullptr, &visible) == 0)
+                    jdataview_setvertscrollvalues(after->dv, scrolled, visible);
+            }
             sysmem_freeptr(open);
         }
     } else if ((x->sidebarpatcher || !x->sidebar) && viewPatcher(x->target)) {
