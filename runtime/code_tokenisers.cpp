@@ -251,9 +251,18 @@ int syntaxFunctionType(SyntaxLanguage language, const juce::String &word) {
     return -1;
 }
 
-int JSCodeTokeniser::readNextToken(Iterator &source) {
-    source.skipWhitespace();
-    juce::juce_wchar c = source.peekNextChar();
+int readDoubledOperator(Iterator &source, juce::juce_wchar doubled) {
+    source.skip();
+    if (source.peekNextChar() == '=') source.skip();
+    else if (source.peekNextChar() == doubled) {
+        source.skip();
+        if (source.peekNextChar() == '=') source.skip();
+    }
+    return tokenOperator;
+}
+
+int readCFamilyToken(Iterator &source) {
+    const juce::juce_wchar c = source.peekNextChar();
     switch (c) {
     case 0: return errorChar(source);
     case '!':
@@ -266,30 +275,21 @@ int JSCodeTokeniser::readNextToken(Iterator &source) {
     case '?':
     case '~': source.skip(); return tokenOperator;
     case '&':
-    case '<':
-    case '>':
     case '^':
-    case '|':
-        source.skip();
-        if (source.peekNextChar() == '=') source.skip();
-        else if (source.peekNextChar() == c) {
-            source.skip();
-            if (source.peekNextChar() == '=') source.skip();
-        }
-        return tokenOperator;
+    case '|': return readDoubledOperator(source, c);
     case '+':
         source.skip();
         if (source.peekNextChar() == '+' || source.peekNextChar() == '=') source.skip();
         return tokenOperator;
     case '-': {
-        int type = readNumberAfter(source);
+        const int type = readNumberAfter(source);
         if (type >= 0) return type;
         source.skip();
         if (source.peekNextChar() == '-' || source.peekNextChar() == '=') source.skip();
         return tokenOperator;
     }
     case '.': {
-        int type = readNumber(source);
+        const int type = readNumber(source);
         if (type >= 0) return type;
         source.skip();
         return tokenPunctuation;
@@ -309,11 +309,19 @@ int JSCodeTokeniser::readNextToken(Iterator &source) {
     default: break;
     }
     if (isDigit(c)) {
-        int type = readNumber(source);
+        const int type = readNumber(source);
         return type >= 0 ? type : errorChar(source);
     }
-    if (isWordStart(c)) return readWord(source, jsKeywords(), SyntaxLanguage::JavaScript);
-    return errorChar(source);
+    return -1;
+}
+
+int JSCodeTokeniser::readNextToken(Iterator &source) {
+    source.skipWhitespace();
+    const juce::juce_wchar c = source.peekNextChar();
+    if (c == '<' || c == '>') return readDoubledOperator(source, c);
+    const int type = readCFamilyToken(source);
+    if (type >= 0) return type;
+    return isWordStart(c) ? readWord(source, jsKeywords(), SyntaxLanguage::JavaScript) : errorChar(source);
 }
 
 int LuaCodeTokeniser::readNextToken(Iterator &source) {

@@ -50,6 +50,14 @@ int readString(juce::CodeDocument::Iterator &source);
 int readSlash(juce::CodeDocument::Iterator &source);
 // One character as an error token.
 int errorChar(juce::CodeDocument::Iterator &source);
+// At an operator character: it with "=" after it, or doubled and then
+// perhaps "=" (as "&&", "<<=").
+int readDoubledOperator(juce::CodeDocument::Iterator &source, juce::juce_wchar doubled);
+// The tokens the C family (JavaScript, expressions) spells alike: every
+// operator but '<' and '>' (which the languages double differently), the
+// brackets, punctuation, strings, comments and numbers, and the error of a
+// document's end; -1 (unmoved) at '<', '>', a word or any other character.
+int readCFamilyToken(juce::CodeDocument::Iterator &source);
 
 class JSCodeTokeniser : public juce::CodeTokeniser {
 public:

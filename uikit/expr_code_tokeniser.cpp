@@ -1,6 +1,7 @@
-// The expression tokeniser: the operator table of the C family, the
-// numbers, strings and comments every code tokeniser reads, and the words
-// sorted by length into keywords, named constants and function names.
+// The expression tokeniser: the C family's operators, numbers, strings and
+// comments as the JavaScript tokeniser reads them (but for the comparisons),
+// and the words sorted by length into keywords, named constants and
+// function names.
 #include "uikit/expr_code_tokeniser.h"
 
 #include <array>
@@ -15,16 +16,11 @@ using Iterator = juce::CodeDocument::Iterator;
 using runtime::errorChar;
 using runtime::isWordChar;
 using runtime::isWordStart;
-using runtime::readNumber;
-using runtime::readNumberAfter;
-using runtime::readSlash;
-using runtime::readString;
-using runtime::tokenBracket;
+using runtime::readCFamilyToken;
+using runtime::readDoubledOperator;
 using runtime::tokenIdentifier;
 using runtime::tokenKeyword;
 using runtime::tokenNamedConstant;
-using runtime::tokenOperator;
-using runtime::tokenPunctuation;
 
 constexpr int kExprTypeCount = 13;
 const char *const kExprTypeNames[kExprTypeCount] = {
@@ -61,18 +57,6 @@ bool isExprNamedConstant(const juce::String &word) {
     return words.contains(word);
 }
 
-// After an operator character: "=" taken, or else the given character
-// doubled and an "=" after it.
-int readExprOperator(Iterator &source, juce::juce_wchar doubled) {
-    source.skip();
-    if (source.peekNextChar() == '=') source.skip();
-    else if (source.peekNextChar() == doubled) {
-        source.skip();
-        if (source.peekNextChar() == '=') source.skip();
-    }
-    return tokenOperator;
-}
-
 int readExprWord(Iterator &source) {
     juce::String word;
     // Only the first characters can decide: a longer word is an identifier.
@@ -98,60 +82,11 @@ int ExprCodeTokeniser::wordType(const juce::String &word) {
 int ExprCodeTokeniser::readNextToken(Iterator &source) {
     source.skipWhitespace();
     const juce::juce_wchar c = source.peekNextChar();
-    switch (c) {
-    case 0: return errorChar(source);
-    case '!':
-    case '%':
-    case '*':
-    case '=':
-        source.skip();
-        if (source.peekNextChar() == '=') source.skip();
-        return tokenOperator;
-    case '?':
-    case '~': source.skip(); return tokenOperator;
-    case '"':
-    case '\'': return readString(source);
-    case '(':
-    case ')':
-    case '[':
-    case ']':
-    case '{':
-    case '}': source.skip(); return tokenBracket;
-    case '+':
-        source.skip();
-        if (source.peekNextChar() == '+' || source.peekNextChar() == '=') source.skip();
-        return tokenOperator;
-    case '-': {
-        const int type = readNumberAfter(source);
-        if (type >= 0) return type;
-        source.skip();
-        if (source.peekNextChar() == '-' || source.peekNextChar() == '=') source.skip();
-        return tokenOperator;
-    }
-    case '.': {
-        const int type = readNumber(source);
-        if (type >= 0) return type;
-        source.skip();
-        return tokenPunctuation;
-    }
-    case ',':
-    case ':':
-    case ';': source.skip(); return tokenPunctuation;
-    case '/': return readSlash(source);
     // Either comparison takes "<" after it, as a shift does.
-    case '<':
-    case '>': return readExprOperator(source, '<');
-    case '&':
-    case '^':
-    case '|': return readExprOperator(source, c);
-    default: break;
-    }
-    if (juce::CharacterFunctions::isDigit(c)) {
-        const int type = readNumber(source);
-        return type >= 0 ? type : errorChar(source);
-    }
-    if (isWordStart(c)) return readExprWord(source);
-    return errorChar(source);
+    if (c == '<' || c == '>') return readDoubledOperator(source, '<');
+    const int type = readCFamilyToken(source);
+    if (type >= 0) return type;
+    return isWordStart(c) ? readExprWord(source) : errorChar(source);
 }
 
 juce::StringArray ExprCodeTokeniser::getTokenTypes() { return juce::StringArray(kExprTypeNames, kExprTypeCount); }
