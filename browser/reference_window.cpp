@@ -14,15 +14,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/patcher_services.h"
 #include "browser/browser_classes.h"
 #include "browser/index_strip.h"
 #include "browser/object_data.h"
 #include "browser/reference_bar.h"
+#include "dataview/sidebar/tab_patcherview.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
 #include "tessel/app/jcolor.h"
@@ -32,7 +33,6 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -217,25 +217,11 @@ void scrollToTab(t_refbarwindow *x, t_atom_long tab) {
 t_object *makePatcher() {
     t_jrgba bg{0, 0, 0, 0};
     jcolor_getcolor(rsym("inspector_background"), &bg, nullptr);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "@defrect 600 100 %.0f %.0f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @noedit 1",
-                  kDefaultWidth, kDefaultHeight, str_tr("Reference"), bg.red, bg.green, bg.blue, bg.alpha);
-    t_dictionary *d = dictionary_new();
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (d && atom_setparse(&ac, &av, text) == KERNEL_ERR_NONE && av) attr_args_dictionary(d, int16_t(ac), av);
-    sysmem_freeptr(av);
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(rsym("nobox"), rsym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!patcher) return nullptr;
-    object_attr_setlong(patcher, rsym("locked"), 1);
-    object_attr_setlong(patcher, rsym("enablehscroll"), 0);
-    object_attr_setlong(patcher, rsym("enablevscroll"), 0);
-    return patcher;
+    return app::newLockedPatcher(
+        dictionary_sprintf("@defrect 600 100 %.0f %.0f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
+                           "@noedit 1",
+                           kDefaultWidth, kDefaultHeight, str_tr("Reference"), bg.red, bg.green, bg.blue, bg.alpha),
+        false);
 }
 
 void *windowNew(t_symbol *name, t_symbol *page, void *, t_object *owningview) {
@@ -320,21 +306,7 @@ void *windowNotify(t_refbarwindow *x, t_symbol *, t_symbol *msg, void *sender, v
 
 // With the flag, a view without a window of its own, for a sidebar.
 void *makepatcherviewMessage(t_refbarwindow *x, t_atom_long flag) {
-    if (t_object *old = x->view) {
-        x->view = nullptr;
-        unwatch(x, old);
-        if (alive(old)) object_free(old);
-    }
-    if (!alive(x->patcher)) return nullptr;
-    t_atom args[2];
-    atom_setobj(args, x->patcher);
-    atom_setsym(args + 1, rsym(""));
-    x->view = static_cast<t_object *>(object_new_typed(rsym("nobox"), rsym("patcherview"), flag ? 2 : 1, args));
-    if (x->view) {
-        watch(x, x->view, "nobox");
-        object_attr_setobj(x->view, rsym("owner"), &x->ob);
-        layout(x);
-    }
+    if (dataview::sidebar_remakepatcherview(&x->ob, &x->view, x->patcher, flag)) layout(x);
     return x->view;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/patcher_services.h"
 #include "box/box_making.h"
 #include "dataview/sidebar/dictionary_view_component.h"
 #include "tessel/app/translation.h"
@@ -18,7 +19,6 @@
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/kernel/thread.h"
-#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
@@ -225,22 +225,11 @@ void *windowDblclick(t_dvwindow *x) {
     }
     const double fallback[4] = {200, 200, 600, 400};
     const double *r = dictWindowRect[2] == 0 ? fallback : dictWindowRect;
-    char text[512];
-    std::snprintf(text, sizeof text, "@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarid 0 @noedit 1",
-                  r[0], r[1], r[2], r[3], mayquote(str_tr("Dictionary")));
-    t_dictionary *d = dictionary_new();
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text) == KERNEL_ERR_NONE && av) attr_args_dictionary(d, int16_t(ac), av);
-    sysmem_freeptr(av);
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    x->patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
+    x->patcher = app::newLockedPatcher(
+        dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarid 0 @noedit 1", r[0], r[1],
+                           r[2], r[3], mayquote(str_tr("Dictionary"))),
+        false);
     if (!x->patcher) return nullptr;
-    object_attr_setlong(x->patcher, gensym("locked"), 1);
-    object_attr_setlong(x->patcher, gensym("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, gensym("enablevscroll"), 0);
     object_register(gensym("nobox"), symbol_unique(), x->patcher);
     object_attach_byptr_register(x, x->patcher, gensym("nobox"));
     x->viewer = newobject_sprintf(x->patcher, "@tesselclass dictionaryview @patching_rect 0 0 100 100");

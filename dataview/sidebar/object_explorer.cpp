@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/patcher_services.h"
 #include "files/plugin_loading.h"
 #include "tessel/app/jmenu.h"
 #include "tessel/app/preferences.h"
@@ -30,7 +31,6 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -121,30 +121,15 @@ t_symbol *selectedName(t_explorer *x) {
 }
 
 t_object *makePatcher() {
-    t_dictionary *d = dictionary_new();
-    if (!d) return nullptr;
     const double *r = windowRect;
     const double fallback[4] = {200, 200, 600, 400};
     if (r[2] == 0) r = fallback;
     const double grey = 232.0 / 255.0;
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
-                  "@toolbarid explorerwindow",
-                  r[0], r[1], r[2], r[3], mayquote(tr("Object Explorer")), grey, grey, grey, 1.0);
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text) == KERNEL_ERR_NONE && av) attr_args_dictionary(d, int16_t(ac), av);
-    sysmem_freeptr(av);
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(esym("nobox"), esym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!patcher) return nullptr;
-    object_attr_setlong(patcher, esym("locked"), 1);
-    object_attr_setlong(patcher, esym("enablehscroll"), 0);
-    object_attr_setlong(patcher, esym("enablevscroll"), 0);
-    return patcher;
+    return app::newLockedPatcher(dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f "
+                                                    "%.6f @presentation 0 @toolbarid explorerwindow",
+                                                    r[0], r[1], r[2], r[3], mayquote(tr("Object Explorer")), grey,
+                                                    grey, grey, 1.0),
+                                 false);
 }
 
 // The patcher's window is sent the words as a "window" message.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/patcher_services.h"
+#include "dataview/sidebar/tab_patcherview.h"
 #include "inspector/snapshots/snapshot_sidebar.h"
 #include "object/liveness.h"
 #include "object/method_cast.h"
@@ -17,7 +19,6 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
-#include "tessel/object/attr_args.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -154,45 +155,15 @@ void followWindow(t_snapshotwindow *x, t_object *window) {
 t_object *makePatcher() {
     t_jrgba bg{0, 0, 0, 0};
     jcolor_getcolor(sym("inspector_background"), &bg, nullptr);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "@defrect %.6f %.6f %.6f %.6f @title snapshots @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
-                  "@noedit 1 @toolbarid snapshots",
-                  600.0, 100.0, 250.0, 600.0, bg.red, bg.green, bg.blue, bg.alpha);
-    t_dictionary *d = dictionary_new();
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (d && atom_setparse(&ac, &av, text) == KERNEL_ERR_NONE && av) attr_args_dictionary(d, int16_t(ac), av);
-    sysmem_freeptr(av);
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!patcher) return nullptr;
-    object_attr_setlong(patcher, sym("locked"), 1);
-    object_attr_setlong(patcher, sym("enablehscroll"), 0);
-    object_attr_setlong(patcher, sym("enablevscroll"), 0);
-    return patcher;
+    return app::newLockedPatcher(dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title snapshots @bgcolor %.6f %.6f "
+                                                    "%.6f %.6f @presentation 0 @noedit 1 @toolbarid snapshots",
+                                                    600.0, 100.0, 250.0, 600.0, bg.red, bg.green, bg.blue, bg.alpha),
+                                 false);
 }
 
+// With the flag, a view without a window of its own (for a sidebar).
 void *makepatcherviewMessage(t_snapshotwindow *x, t_atom_long flag) {
-    if (t_object *old = x->view) {
-        x->view = nullptr;
-        detach(x, old);
-        if (live(old)) object_free(old);
-    }
-    if (!live(x->patcher)) return nullptr;
-    // With the flag, a view without a window of its own (for a sidebar).
-    t_atom args[2];
-    atom_setobj(args, x->patcher);
-    atom_setsym(args + 1, sym(""));
-    x->view = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), flag ? 2 : 1, args));
-    if (x->view) {
-        attach(x, x->view);
-        object_attr_setobj(x->view, sym("owner"), &x->ob);
-    }
-    return x->view;
+    return dataview::sidebar_remakepatcherview(&x->ob, &x->view, x->patcher, flag);
 }
 
 void *windowNew(t_object *target, t_object *owningview) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/patcher_services.h"
 #include "app/trace_mode.h"
 #include "box/box_internal.h"
 #include "editing/controller_edits.h"
@@ -455,26 +456,11 @@ void *numberPaint(t_tapviewer *, t_object *view, t_symbol *, t_rowref row, doubl
 // --- the controller ---
 
 t_object *makeWindowPatcher() {
-    t_dictionary *d = dictionary_new();
-    if (!d) return nullptr;
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @noedit 1 @presentation 0 "
-                  "@toolbarid \"\"",
-                  s_rect[0], s_rect[1], s_rect[2], s_rect[3], str_tr("Watchpoints"), 1.0, 1.0, 1.0, 1.0);
-    t_atom_long ac = 0;
-    t_atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text) == KERNEL_ERR_NONE && av) attr_args_dictionary(d, int16_t(ac), av);
-    sysmem_freeptr(av);
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!patcher) return nullptr;
-    object_attr_setlong(patcher, sym("locked"), 1);
-    object_attr_setlong(patcher, sym("enablehscroll"), 0);
-    object_attr_setlong(patcher, sym("enablevscroll"), 0);
-    return patcher;
+    return app::newLockedPatcher(
+        dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @noedit 1 "
+                           "@presentation 0 @toolbarid \"\"",
+                           s_rect[0], s_rect[1], s_rect[2], s_rect[3], str_tr("Watchpoints"), 1.0, 1.0, 1.0, 1.0),
+        false);
 }
 
 t_object *makeListBox(t_object *patcher) {
