@@ -80,16 +80,7 @@ void *QueryList::getItem(int index) {
     return index >= 0 && index < int(kindTable().size()) ? kindTable()[size_t(index)] : nullptr;
 }
 
-bool QueryList::isItemOpen(void *item) { return item && kindOf(item)->group.open; }
-void QueryList::setItemOpen(void *item, bool open) {
-    if (item) kindOf(item)->group.open = open;
-}
-bool QueryList::isItemExpanded(void *item) { return item && kindOf(item)->group.showingall; }
-void QueryList::setItemExpanded(void *item, bool expanded) {
-    if (item) kindOf(item)->group.showingall = expanded;
-}
-bool QueryList::hasHeader(void *item) { return item && kindOf(item)->group.rowcount != 0; }
-int QueryList::getNumRows(void *item) { return item ? kindOf(item)->group.rowcount : 0; }
+t_refgroup *QueryList::groupOf(void *item) { return &kindOf(item)->group; }
 
 juce::String QueryList::getItemName(void *item) {
     return item ? juce::String::fromUTF8(kindOf(item)->name->s_name) : juce::String();
@@ -99,23 +90,15 @@ juce::String QueryList::headerLabel(void *item) {
     return getItemName(item) + " (" + juce::String(getNumRows(item)) + ")";
 }
 
-void QueryList::getRowContent(void *item, int row, juce::Image &icon, juce::String &text, juce::String &detail) {
-    if (!item) return;
-    const ReferenceRow r = queryRowOf(refgroup_row(&kindOf(item)->group, row));
-    icon = r.icon;
-    text = r.text;
-    detail = r.secondary;
-}
-
 void QueryList::rowSelected(void *item, int row) {
     t_querylist *x = box();
-    t_refelement *e = item ? refgroup_row(&kindOf(item)->group, row) : nullptr;
+    t_refelement *e = elementAt(item, row);
     if (x && e) object_attr_setsym(&x->box.b_ob, gensym("selectedname"), e->name);
 }
 
 void QueryList::doubleClick(void *item, int row) {
     t_querylist *x = box();
-    t_refelement *e = item ? refgroup_row(&kindOf(item)->group, row) : nullptr;
+    t_refelement *e = elementAt(item, row);
     if (!x || !e) return;
     t_jdrag *drag = refelement_drag(e);
     if (!drag) return;
@@ -123,8 +106,7 @@ void QueryList::doubleClick(void *item, int row) {
 }
 
 bool QueryList::paintRow(void *item, int row, juce::Graphics &g, int width, int height, bool selected) {
-    paintReferenceRow(g, width, height, getRowFont(item, row),
-                      queryRowOf(item ? refgroup_row(&kindOf(item)->group, row) : nullptr),
+    paintReferenceRow(g, width, height, getRowFont(item, row), rowOf(elementAt(item, row)),
                       getRowBackground(item, row, selected));
     return true;
 }
@@ -135,14 +117,6 @@ bool QueryList::paintHeader(void *item, juce::Graphics &g, int width, int height
                                                    isItemTruncated(item) ? getShowMoreText(item) : juce::String(),
                                                    true);
     return true;
-}
-
-juce::String QueryList::getDragDescription(void *item, const juce::SparseSet<int> &rows) {
-    t_refelement *e = item && !rows.isEmpty() ? refgroup_row(&kindOf(item)->group, rows[0]) : nullptr;
-    t_jdrag *drag = refelement_drag(e);
-    if (!drag) return {};
-    // What the program's drop targets read the drag back from.
-    return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
 // ---- the box ----

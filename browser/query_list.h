@@ -17,6 +17,7 @@
 
 #include "browser/model_list_component.h"
 #include "browser/reference_entries.h"
+#include "browser/reference_groups_model.h"
 #include "tessel/box/jbox.h"
 #include "uikit/hierarchical_list_box.h"
 
@@ -41,29 +42,20 @@ struct t_querylist {
     t_symbol *selectedname;
 };
 
-class QueryList : public uikit::HierarchicalListBoxModel {
+class QueryList : public ReferenceGroupsModel {
 public:
     explicit QueryList(t_object *owner) : owner_(owner) {}
 
     int getNumItems() override;
     void *getItem(int index) override;
-    bool isItemOpen(void *item) override;
-    void setItemOpen(void *item, bool open) override;
-    bool isItemExpanded(void *item) override;
-    void setItemExpanded(void *item, bool expanded) override;
-    bool hasHeader(void *item) override;
-    int getNumRows(void *item) override;
     juce::String getItemName(void *item) override;
     int getCollapsedRowLimit(void *) override { return kCollapsedRows; }
-    void getRowContent(void *item, int row, juce::Image &icon, juce::String &text, juce::String &detail) override;
     void rowClicked(void *item, int row, const juce::MouseEvent &) override { rowSelected(item, row); }
     void rowDoubleClicked(void *item, int row, const juce::MouseEvent &) override { doubleClick(item, row); }
     void rowSelected(void *item, int row) override;
     bool paintRow(void *item, int row, juce::Graphics &g, int width, int height, bool selected) override;
     bool paintHeader(void *item, juce::Graphics &g, int width, int height, bool selected) override;
     int getRowHeight() override { return kRowHeight; }
-    bool wrapsSelection() override { return false; }
-    juce::String getDragDescription(void *item, const juce::SparseSet<int> &rows) override;
 
     // The row's element as the one item of a fresh drag, handed to the
     // owner as "fakedrag".
@@ -74,6 +66,8 @@ public:
     static constexpr int kCollapsedRows = 10, kRowHeight = 22;
 
 private:
+    t_refgroup *groupOf(void *item) override;
+    ReferenceRow rowOf(const t_refelement *e) override { return queryRowOf(e); }
     t_querylist *box() const;
     t_object *owner_;
 };

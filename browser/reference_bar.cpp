@@ -25,12 +25,6 @@ t_class *refbarClass = nullptr;
 
 t_refsection *sectionOf(void *item) { return static_cast<t_refsection *>(item); }
 
-// The first selected row's element of a section, or null.
-t_refelement *firstSelected(void *item, const juce::SparseSet<int> &rows) {
-    if (!item || rows.isEmpty() || rows[0] < 0) return nullptr;
-    return refgroup_row(&sectionOf(item)->group, rows[0]);
-}
-
 } // namespace
 
 // ---- the model ----
@@ -48,16 +42,7 @@ void *refbar::getItem(int index) {
     return (*x->sections)[size_t(index)];
 }
 
-bool refbar::isItemOpen(void *item) { return item && sectionOf(item)->group.open; }
-void refbar::setItemOpen(void *item, bool open) {
-    if (item) sectionOf(item)->group.open = open;
-}
-bool refbar::isItemExpanded(void *item) { return item && sectionOf(item)->group.showingall; }
-void refbar::setItemExpanded(void *item, bool expanded) {
-    if (item) sectionOf(item)->group.showingall = expanded;
-}
-bool refbar::hasHeader(void *item) { return item && sectionOf(item)->group.rowcount != 0; }
-int refbar::getNumRows(void *item) { return item ? sectionOf(item)->group.rowcount : 0; }
+t_refgroup *refbar::groupOf(void *item) { return &sectionOf(item)->group; }
 
 juce::String refbar::getItemName(void *item) {
     return item ? juce::String::fromUTF8(sectionOf(item)->label->s_name) : juce::String();
@@ -65,22 +50,14 @@ juce::String refbar::getItemName(void *item) {
 
 juce::Font refbar::getHeaderFont(void *) { return graphics::interfaceFont(14.0f, juce::Font::bold); }
 
-void refbar::getRowContent(void *item, int row, juce::Image &icon, juce::String &text, juce::String &detail) {
-    if (!item) return;
-    const ReferenceRow r = refbarRowOf(refgroup_row(&sectionOf(item)->group, row));
-    icon = r.icon;
-    text = r.text;
-    detail = r.secondary;
-}
-
 void refbar::rowDoubleClicked(void *item, int row, const juce::MouseEvent &) {
-    t_refelement *e = item ? refgroup_row(&sectionOf(item)->group, row) : nullptr;
+    t_refelement *e = elementAt(item, row);
     if (e && (!e->target || e->target == gensym("box"))) refelement_open(e);
 }
 
 void refbar::rowSelected(void *item, int row) {
     t_refbar *x = box();
-    t_refelement *e = item ? refgroup_row(&sectionOf(item)->group, row) : nullptr;
+    t_refelement *e = elementAt(item, row);
     if (!x || !e) return;
     object_attr_setsym(&x->box.b_ob, gensym("selectedname"), e->name);
     t_symbol *pair[2] = {sectionOf(item)->key, e->name};
@@ -93,8 +70,7 @@ juce::Colour refbar::rowBackground(int row, bool selected) {
 }
 
 bool refbar::paintRow(void *item, int row, juce::Graphics &g, int width, int height, bool selected) {
-    paintReferenceRow(g, width, height, getRowFont(item, row),
-                      refbarRowOf(item ? refgroup_row(&sectionOf(item)->group, row) : nullptr),
+    paintReferenceRow(g, width, height, getRowFont(item, row), rowOf(elementAt(item, row)),
                       rowBackground(row, selected));
     return true;
 }
@@ -125,13 +101,6 @@ bool refbar::paintHeader(void *item, juce::Graphics &g, int width, int height, b
 }
 
 juce::Colour refbar::getHeaderBackground(void *, bool) { return referenceColour("refbar_headerline"); }
-
-juce::String refbar::getDragDescription(void *item, const juce::SparseSet<int> &rows) {
-    t_jdrag *drag = refelement_drag(firstSelected(item, rows));
-    if (!drag) return {};
-    // What the program's drop targets read the drag back from.
-    return juce::String::fromUTF8(jdrag_tostring(drag));
-}
 
 // ---- the box ----
 

@@ -14,6 +14,7 @@
 
 #include "browser/model_list_component.h"
 #include "browser/reference_entries.h"
+#include "browser/reference_groups_model.h"
 #include "tessel/box/jbox.h"
 #include "uikit/hierarchical_list_box.h"
 
@@ -30,23 +31,16 @@ struct t_refbar {
     t_symbol *selecteditem[2];
 };
 
-class refbar : public uikit::HierarchicalListBoxModel {
+class refbar : public ReferenceGroupsModel {
 public:
     explicit refbar(t_object *owner) : owner_(owner) {}
 
     int getNumItems() override;
     void *getItem(int index) override;
-    bool isItemOpen(void *item) override;
-    void setItemOpen(void *item, bool open) override;
-    bool isItemExpanded(void *item) override;
-    void setItemExpanded(void *item, bool expanded) override;
-    bool hasHeader(void *item) override;
-    int getNumRows(void *item) override;
     juce::String getItemName(void *item) override;
     int getCollapsedRowLimit(void *) override { return kCollapsedRows; }
     bool showsRowCount(void *) override { return false; }
     juce::Font getHeaderFont(void *item) override;
-    void getRowContent(void *item, int row, juce::Image &icon, juce::String &text, juce::String &detail) override;
     void rowClicked(void *item, int row, const juce::MouseEvent &) override { rowSelected(item, row); }
     void rowDoubleClicked(void *item, int row, const juce::MouseEvent &) override;
     void rowSelected(void *item, int row) override;
@@ -55,8 +49,6 @@ public:
     juce::Colour getHeaderBackground(void *, bool) override;
     juce::Colour getHeaderTextColour(void *, bool) override;
     int getRowHeight() override { return kRowHeight; }
-    bool wrapsSelection() override { return false; }
-    juce::String getDragDescription(void *item, const juce::SparseSet<int> &rows) override;
 
     // The row's background: selected, odd and even rows.
     static juce::Colour rowBackground(int row, bool selected);
@@ -64,6 +56,8 @@ public:
     static constexpr int kCollapsedRows = 150, kRowHeight = 24;
 
 private:
+    t_refgroup *groupOf(void *item) override;
+    ReferenceRow rowOf(const t_refelement *e) override { return refbarRowOf(e); }
     t_refbar *box() const;
     t_object *owner_;
 };
