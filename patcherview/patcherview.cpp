@@ -378,6 +378,7 @@ void viewFree(t_patcherview *v) {
     if (v->active && v->wind && object_attr_getobj(v->wind, gensym("commandtarget")) == &v->ob)
         object_attr_setobj(v->wind, gensym("commandtarget"), nullptr);
     if (v->findqelem) qelem_free(v->findqelem);
+    v->findqelem = nullptr;
     sysmem_freeptr(v->findresults);
     sysmem_freeptr(v->findsubresults);
     for (t_object *&aux : v->auxiliary)

@@ -39,6 +39,9 @@ constexpr double kSubpatcherMenuFontSize = 11.5;
 void findTask(t_patcherview *v);
 
 void queueFind(t_patcherview *v) {
+    // A closing view ends the edit of its canvas, which asks for a search;
+    // an element made then would outlive the view.
+    if (v->closing) return;
     if (!v->findqelem) v->findqelem = qelem_new(v, M(findTask));
     if (v->findqelem) qelem_set(v->findqelem);
 }
