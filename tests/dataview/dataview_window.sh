@@ -31,8 +31,13 @@ sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null
 
 # A picture of the window, kept as a PNG; its name is the step's.
+# The window first found by its title was seen gone by the first picture on
+# a loaded machine: a failed picture looks the window up again.
 shot() {
-  xwd -silent -id "$window" -out "$work/$1.xwd" || fail "no picture of the window"
+  xwd -silent -id "$window" -out "$work/$1.xwd" 2>/dev/null || {
+    window=$(xdotool search --all --onlyvisible --pid "$pid" --name "^dvlist$" 2>/dev/null | head -1)
+    xwd -silent -id "$window" -out "$work/$1.xwd"
+  } || fail "no picture of the window"
   python3 "$image" "$work/$1.xwd" png "$logs/$1.png"
 }
 said() { waitfor 10 grep -q "$1" "$out"; }
