@@ -52,11 +52,12 @@ constexpr const char *kPrefix = "tessel-drag:";
 patcher::DragRecord &newDrag() {
     TESSEL_ASSERT_MAIN_THREAD();
     Drag &d = theDrag();
-    d.record = patcher::DragRecord{};
+    patcher::dragReset(&d.record);
     for (t_object *item : d.owned) object_free(item);
     d.owned.clear();
     d.key = nullptr;
-    d.screenX = d.screenY = 0;
+    // The screen point, like the record's drop point, belongs to the last
+    // drop rather than to what is dragged, and stays.
     ++d.serial;
     static std::mt19937_64 random{std::random_device{}()};
     char token[40];

@@ -12,7 +12,8 @@
 
 namespace tessel::editing {
 
-// Empties the drag for a new one and answers it.
+// Empties the drag for a new one and answers it; the screen point, the
+// drop point and the select flag outlive the reset.
 patcher::DragRecord &newDrag();
 // The text that names the current drag.
 std::string dragToString();
@@ -31,7 +32,8 @@ void dragOwnItem(t_object *item);
 // The runtime's quit tasks run it at shutdown.
 void freeDrag();
 
-// The drop point on the screen ("setglobalcoords"), kept until the next drag.
+// The drop point on the screen ("setglobalcoords"), kept until it is set
+// again.
 void dragSetGlobalCoords(long x, long y);
 void dragGetGlobalCoords(long &x, long &y);
 

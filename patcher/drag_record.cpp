@@ -57,6 +57,17 @@ t_dictionary *wrapped(t_dictionary *box) {
 
 } // namespace
 
+void dragReset(DragRecord *d) {
+    if (!d) return;
+    // Starting from a fresh record clears every field but the kept ones,
+    // including any a later change adds.
+    DragRecord fresh;
+    fresh.dropX = d->dropX;
+    fresh.dropY = d->dropY;
+    fresh.selectDropped = d->selectDropped;
+    *d = std::move(fresh);
+}
+
 bool dragAnswers(t_object *o, const char *message) {
     if (!o || !message) return false;
     method m = object_getmethod(o, gensym(message));

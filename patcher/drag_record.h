@@ -45,6 +45,12 @@ struct DragRecord {
     t_atom_long selectDropped = 0;
 };
 
+// Empties the record for the next drag: its items, actions, collected
+// roles, chosen action, box location and forcemenu go. Where the last drop
+// landed and its select flag stay: they belong to the drop, which sets them
+// again, and a handler may still read them after a new drag has begun.
+void dragReset(DragRecord *d);
+
 // Whether the object has a method of that name (a method-less name gives
 // the kernel's "false" method, never null).
 bool dragAnswers(t_object *o, const char *message);

@@ -1,7 +1,8 @@
 // The text that names the program's drag: only the text of the drag under
 // way names it; an earlier drag's text, a guessed one or one made of the
 // drag's address names nothing. The drag frees the items it owns with the
-// next drag, and at shutdown.
+// next drag, and at shutdown. A new drag keeps only where the last drop
+// landed and whether it selects what it makes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,6 +60,45 @@ TEST(DragService, TheDragsItemsAreFreedByTheNextDragAndWhenTheDragIsFreed) {
     EXPECT_EQ(currentDrag(), nullptr) << "no drag is under way after it";
     freeDrag();
     EXPECT_EQ(freedItems, 3);
+}
+
+TEST(DragService, ANewDragKeepsOnlyTheLastDropsPointsAndSelectFlag) {
+    tessel::patcher::DragRecord &d = newDrag();
+    t_object *item = static_cast<t_object *>(object_alloc(itemClass()));
+    d.items.push_back(item);
+    d.actions.push_back({item, gensym("drop"), "Drop", gensym("word")});
+    d.collecting = true;
+    d.collected.emplace_back(gensym("file"), gensym("drop"));
+    d.collectedMark = 1;
+    d.chosen = 1;
+    d.boxLocation = item;
+    d.forceMenu = true;
+    d.dropX = 11;
+    d.dropY = 20;
+    d.selectDropped = 1;
+    setDragKey(gensym("drag_service_test_key"));
+    dragSetGlobalCoords(300, 400);
+
+    tessel::patcher::DragRecord &next = newDrag();
+    ASSERT_EQ(&next, &d) << "one drag, reset";
+    EXPECT_EQ(next.dropX, 11);
+    EXPECT_EQ(next.dropY, 20);
+    EXPECT_EQ(next.selectDropped, 1);
+    long sx = 0, sy = 0;
+    dragGetGlobalCoords(sx, sy);
+    EXPECT_EQ(sx, 300);
+    EXPECT_EQ(sy, 400);
+
+    EXPECT_TRUE(next.items.empty());
+    EXPECT_TRUE(next.actions.empty());
+    EXPECT_FALSE(next.collecting);
+    EXPECT_TRUE(next.collected.empty());
+    EXPECT_EQ(next.collectedMark, 0u);
+    EXPECT_EQ(next.chosen, 0) << "the next drop runs the first action unless a popup chooses";
+    EXPECT_EQ(next.boxLocation, nullptr);
+    EXPECT_FALSE(next.forceMenu);
+    EXPECT_EQ(dragKey(), nullptr);
+    object_free(item);
 }
 
 } // namespace
