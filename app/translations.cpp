@@ -106,7 +106,10 @@ std::optional<std::string> formatArguments(const char *format) {
         std::string length;
         while (*p && std::strchr("hljztLq", *p)) length += *p++;
         char kind = 0;
-        if (*p && std::strchr("diouxXc", *p)) kind = 'i';
+        // A character is a kind of its own: "%lc" reads a wint_t where
+        // "%ld" reads a long.
+        if (*p && std::strchr("diouxX", *p)) kind = 'i';
+        else if (*p == 'c') kind = 'c';
         else if (*p && std::strchr("eEfFgGaA", *p)) kind = 'f';
         else if (*p == 's') kind = 's';
         else if (*p == 'p') kind = 'p';

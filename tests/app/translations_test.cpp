@@ -116,7 +116,8 @@ TEST(Translations, ATranslatedFormatIsUsedOnlyWhenItReadsTheSameArguments) {
                                  "\"Size %ld bytes\" \"Größe %d Bytes\"\n"
                                  "\"Count %d\" \"Zahl %d %n\"\n"
                                  "\"Pair: %s, %d\" \"Paar: %2$d, %1$s\"\n"
-                                 "\"Width %*d\" \"Breite %*d\"\n");
+                                 "\"Width %*d\" \"Breite %*d\"\n"
+                                 "\"Lines %ld\" \"Zeilen %lc\"\n");
     root.write("settings.json", R"json({"current_translation": "de"})json");
     translationInit(root.path().string(), (root.path() / "settings.json").string());
     ASSERT_TRUE(translationActive());
@@ -137,6 +138,9 @@ TEST(Translations, ATranslatedFormatIsUsedOnlyWhenItReadsTheSameArguments) {
     EXPECT_STREQ(buffer, "Count 4");
     sprintf_tr(buffer, "Pair: %s, %d", "x", 1);
     EXPECT_STREQ(buffer, "Pair: x, 1");
+    // A wide character reads a wint_t, not the long the English number reads.
+    sprintf_tr(buffer, "Lines %ld", 10000L);
+    EXPECT_STREQ(buffer, "Lines 10000");
     translationClear();
 }
 
