@@ -400,8 +400,13 @@ void *jwebFreepatcherview(t_jweb *x, t_object *view) {
 void *jwebVis(t_jweb *x, t_object *view) {
     x->viewcount++;
     updateVisibility(x, view);
-    object_attr_setobj(view, jsym("findmaster"), x);
-    x->findview = view;
+    // Only an onscreen page sits over the canvas with a find of its own
+    // (showfind); an offscreen page is drawn into the canvas, whose find
+    // bar keeps searching the patcher.
+    if (x->rendermode) {
+        object_attr_setobj(view, jsym("findmaster"), x);
+        x->findview = view;
+    }
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/media/browser_engine.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
@@ -101,6 +103,30 @@ void registerWebSink() {
     class_addmethod(c, reinterpret_cast<method>(webSinkAddresschange), "addresschange", ATOMTYPE_CANT, 0);
     class_register(gensym("nobox"), c);
     webSinkClass = c;
+}
+
+// Stands for a patcher view headlessly: it holds the view's find master
+// and hands the box no surface, as a view without the box's component.
+struct WebStandInView {
+    t_object ob;
+    t_object *findmaster;
+};
+t_class *webStandInViewClass = nullptr;
+
+void *webStandInViewNew() {
+    auto *v = static_cast<WebStandInView *>(object_alloc(webStandInViewClass));
+    if (v) v->findmaster = nullptr;
+    return v;
+}
+
+void registerWebStandInView() {
+    if (webStandInViewClass) return;
+    t_class *c = class_new("webtest_view", reinterpret_cast<method>(webStandInViewNew), nullptr,
+                           int32_t(sizeof(WebStandInView)), nullptr, 0);
+    class_addattr(c, attr_offset_new("findmaster", gensym("object"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(WebStandInView, findmaster))));
+    class_register(gensym("nobox"), c);
+    webStandInViewClass = c;
 }
 
 juce::var webJson(const char *text) { return juce::JSON::parse(juce::String::fromUTF8(text)); }
@@ -314,6 +340,32 @@ TEST_F(WebView, ATesselRequestSendsOnlyTheSelectorsAPageMay) {
     EXPECT_TRUE(console.mentions("a page may not send \"quit\" to tessel"));
     EXPECT_TRUE(tesselSchemeSelectorAllowed(gensym("showdoc")));
     EXPECT_FALSE(tesselSchemeSelectorAllowed(gensym("setoption")));
+}
+
+TEST_F(WebView, OnlyAnOnscreenBoxBecomesItsViewsFindMasterUntilItIsFreed) {
+    registerWebStandInView();
+    t_object *view = static_cast<t_object *>(object_new(gensym("nobox"), gensym("webtest_view")));
+    ASSERT_NE(view, nullptr);
+    t_object *canvasFinder = sink_; // whatever the view's find served before the box
+    object_attr_setobj(view, gensym("findmaster"), canvasFinder);
+
+    ASSERT_EQ(object_attr_getlong(box_, gensym("rendermode")), 0);
+    object_method(box_, gensym("patcherview_vis"), view);
+    EXPECT_EQ(object_attr_getobj(view, gensym("findmaster")), canvasFinder) << "an offscreen box leaves the find alone";
+    EXPECT_EQ(web_->findview, nullptr);
+    object_method(box_, gensym("patcherview_invis"), view);
+
+    object_attr_setlong(box_, gensym("rendermode"), 1);
+    object_method(box_, gensym("patcherview_vis"), view);
+    EXPECT_EQ(object_attr_getobj(view, gensym("findmaster")), box_);
+    EXPECT_EQ(web_->findview, view);
+    object_method(box_, gensym("patcherview_invis"), view);
+    EXPECT_EQ(object_attr_getobj(view, gensym("findmaster")), box_) << "hiding the box keeps its find";
+
+    object_free(patcher_); // frees the box
+    patcher_ = nullptr;
+    EXPECT_EQ(object_attr_getobj(view, gensym("findmaster")), nullptr) << "a freed box serves no find";
+    object_free(view);
 }
 
 TEST(WebViewProxy, TheProxyIsTheFilesFirst2047Characters) {
