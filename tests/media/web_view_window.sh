@@ -54,8 +54,8 @@ fi
 waitfor 60 said "title Tessel page" || fail "the page's title did not come out of the box"
 said "scripted 1" || waitfor 10 said "scripted 1" || fail "the trusted page had no tessel object"
 waitfor 10 said "version 1" || fail "the page's version callback was not called"
-said "dict 0 x" || fail "the page's getDict callback did not get an empty object and its extra value"
-said "refused Invalid method arguments" || fail "a send with a number first was not refused"
+waitfor 10 said "dict 0 x" || fail "the page's getDict callback did not get an empty object and its extra value"
+waitfor 10 said "refused Invalid method arguments" || fail "a send with a number first was not refused"
 waitfor 30 said "title no tessel" || fail "the outside page did not load, or it had the tessel object"
 sleep 1 # the page's first paint
 xwd -silent -id "$window" -out "$logs/web_view_window.xwd" 2>/dev/null
