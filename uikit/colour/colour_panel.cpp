@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/patcher_services.h"
 #include "editing/controller_edits.h"
 #include "editing/patcher_controller.h"
 #include "object/liveness.h"
@@ -128,15 +129,8 @@ void buildWindow() {
     t_symbol *title = symbol_tr(sym("Colors"));
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarid \"\"",
                                          kPanelX, kPanelY, kPanelWidth, kPanelHeight, mayquote(title->s_name));
-    if (!d) return;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    auto *patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    object_free(d);
+    auto *patcher = app::newLockedPatcher(d, false);
     if (!patcher) return;
-    object_attr_setlong(patcher, sym("locked"), 1);
-    object_attr_setlong(patcher, sym("enablehscroll"), 0);
-    object_attr_setlong(patcher, sym("enablevscroll"), 0);
     if (object_attach_byptr(thePanel, patcher) != KERNEL_ERR_NONE)
         object_attach_byptr_register(thePanel, patcher, sym("nobox"));
     windowMessage(patcher, "flags", "float");

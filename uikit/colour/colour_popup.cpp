@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/patcher_services.h"
 #include "box/box_making.h"
 #include "files/plugin_loading.h"
 #include "object/attribute.h"
@@ -453,15 +454,8 @@ void *popupShow(t_colorpopup *p, t_object *, t_object *ownerView, t_rect *target
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f "
                                          "@presentation 0 @toolbarvisible 0 @noedit 1",
                                          r.x, r.y, r.width, r.height, title, 1.0, 1.0, 1.0, 1.0);
-    if (!d) return nullptr;
-    t_atom a;
-    atom_setobj(&a, reinterpret_cast<t_object *>(d));
-    p->patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    object_free(d);
+    p->patcher = app::newLockedPatcher(d, false);
     if (!p->patcher) return nullptr;
-    object_attr_setlong(p->patcher, sym("locked"), 1);
-    object_attr_setlong(p->patcher, sym("enablehscroll"), 0);
-    object_attr_setlong(p->patcher, sym("enablevscroll"), 0);
 
     t_dictionary *options = dictionary_sprintf(
         "@autodismiss 0 @followownerview 1 @borderthickness 0. @bordercolor 0.85 0.85 0.85 0.0 @animationtime 0 "
