@@ -209,6 +209,57 @@ t_obex *makeObex() {
 
 void freeRecordOnly(t_obex *o) { sysmem_freeptr(recordOf(o)); }
 
+// An own attribute table stored into an obex that is its record alone stays
+// in the record: the obex's table, which would hold the same pointer once
+// more, is made when the obex needs it (tableMadeOf), with that entry first,
+// where the store would have put it. Start-up gives some three thousand class
+// attributes attributes of their own; each took a second table, its slot
+// list and its entry for it. The field of such an obex is read and written
+// under this lock by the store, the chuck and the table's making, so that a
+// table made on another thread holds what the record holds.
+std::mutex &recordAttributesLock() {
+    static auto *const m = new std::mutex;
+    return *m;
+}
+
+// As the table would free the value it held under a key given a new one.
+void freeReplacedAttributes(t_object *old, t_object *now) {
+    if (old && old != now && isLiveObject(old)) freeobject(old);
+}
+
+// Stores an owned attributes table into the record of an obex that is its
+// record alone; false, with nothing done, when the obex has its table.
+bool storeAttributesInRecordAlone(t_object *x, t_object *val) {
+    t_obex **slot = slotOf(x);
+    if (!slot) return false;
+    t_obex_record *r;
+    t_object *old;
+    {
+        std::lock_guard<std::mutex> g(recordAttributesLock());
+        t_obex *o = std::atomic_ref<t_obex *>(*slot).load(std::memory_order_acquire);
+        if (!o || !isRecordOnly(o)) return false;
+        r = recordOf(o);
+        old = r->attributes;
+        r->attributes = val;
+    }
+    forgetKeptAbsences(r);
+    freeReplacedAttributes(old, val);
+    return true;
+}
+
+// Takes the attributes table out of the record of an obex that is its
+// record alone, as a chuck of the table's entry would; false when there
+// is no such entry to take.
+bool chuckAttributesFromRecordAlone(t_object *x) {
+    t_obex **slot = slotOf(x);
+    if (!slot) return false;
+    std::lock_guard<std::mutex> g(recordAttributesLock());
+    t_obex *o = std::atomic_ref<t_obex *>(*slot).load(std::memory_order_acquire);
+    if (!o || !isRecordOnly(o) || !recordOf(o)->attributes) return false;
+    recordOf(o)->attributes = nullptr;
+    return true;
+}
+
 // The table of a live object's obex, made around its record when the obex
 // is its record alone; null when the object has no obex or without memory.
 // Two threads may make it at once: one table wins the place, the other is
@@ -222,11 +273,28 @@ t_hashtab *tableMadeOf(t_object *x) {
     if (!isRecordOnly(o)) return tableOf(o);
     t_hashtab *t = hashtab_new(3);
     if (!t) return nullptr;
-    t->reserved = recordOf(o);
-    if (place.compare_exchange_strong(o, reinterpret_cast<t_obex *>(t), std::memory_order_acq_rel)) return t;
+    t_obex_record *r = recordOf(o);
+    t->reserved = r;
+    t_symbol *attributes = keys().attributes;
+    bool won = false;
+    {
+        std::lock_guard<std::mutex> g(recordAttributesLock());
+        // The attributes table the record alone held is the table's first
+        // key, as it was the first stored (any other store made the table).
+        t_object *held = r->attributes;
+        if (!held || tessel::kernel::hashtabStoreNew(t, attributes, held, 0) == KERNEL_ERR_NONE) {
+            won = place.compare_exchange_strong(o, reinterpret_cast<t_obex *>(t), std::memory_order_acq_rel);
+            // The entry stays the record's holder's when the table goes.
+            if (!won && held) hashtab_chuckkey(t, attributes);
+        } else {
+            o = nullptr; // no memory for the entry: no table
+        }
+    }
+    if (won) return t;
+    // Freed outside the lock: a free method never runs under it.
     t->reserved = nullptr;
     freeobject(reinterpret_cast<t_object *>(t));
-    return tableOf(o);
+    return o ? tableOf(o) : nullptr;
 }
 
 // The obex container: an inlet-shaped stand-in that holds the obex of an
@@ -423,6 +491,13 @@ void obexTeardown(t_object *x) {
     t_hashtab *t = slot ? tableOf(*slot) : nullptr;
     if (!t) {
         if (slot) *slot = nullptr;
+        // An attributes table the record alone held goes as the table's
+        // entry would have, before the record.
+        if (r && r->attributes) {
+            t_object *attributes = r->attributes;
+            r->attributes = nullptr;
+            if (isLiveObject(attributes)) freeobject(attributes);
+        }
         sysmem_freeptr(r);
         return;
     }
@@ -581,6 +656,7 @@ t_max_err tessel::object::obexStoreOfLive(t_object *x, t_symbol *key, void *val,
     if (key == keys().attributes) {
         makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
         markInstancesHoldAttributes(x);
+        if (flags == 0 && storeAttributesInRecordAlone(x, static_cast<t_object *>(val))) return KERNEL_ERR_NONE;
     }
     t_max_err err = KERNEL_ERR_NONE;
     if (!recordOnly(key)) {
@@ -609,7 +685,10 @@ t_max_err object_obex_storelong(void *x, t_symbol *key, t_atom_long val) {
 t_max_err object_obex_chuck(void *x, t_symbol *key) {
     t_obex *o = find(x);
     if (!o) return KERNEL_ERR_GENERIC;
-    if (key == keys().attributes) makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
+    if (key == keys().attributes) {
+        makeDeferredIfMarked(static_cast<t_object *>(x), recordOf(o));
+        if (chuckAttributesFromRecordAlone(static_cast<t_object *>(x))) return KERNEL_ERR_NONE;
+    }
     if (t_obex_record *r = recordOf(o))
         if (t_object **field = recordField(r, key)) *field = nullptr;
     if (recordOnly(key)) return KERNEL_ERR_NONE;
@@ -684,6 +763,9 @@ t_max_err object_sticky_clear(t_object *x, t_symbol *category, t_symbol *name) {
     }
     t_obex *o = find(x);
     if (!o) return KERNEL_ERR_GENERIC;
+    // An attributes table the record alone holds is the table's entry.
+    if (category == keys().attributes && isRecordOnly(o) && recordOf(o)->attributes)
+        return hashtab_delete(tableMadeOf(x), category);
     return hashtab_delete(tableOf(o), category);
 }
 

@@ -11,8 +11,11 @@
 #include "tessel/kernel/hashtab.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/legacy_shims.h"
+#include "tessel/kernel/memory.h"
 #include "tessel/kernel/outlet.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attribute_access.h"
+#include "tessel/object/attribute_instance.h"
 #include "tessel/object/class.h"
 #include "tessel/object/obex.h"
 #include "tessel/object/object.h"
@@ -167,6 +170,88 @@ TEST(Obex, TheRecordStaysWhereItIsAsTheTableComesAndGoes) {
         freeobject(&x->ob);
         EXPECT_FALSE(tessel::object::isLiveObject(table));
     }
+}
+
+// An object's own attributes table, kept in the record while the obex is its
+// record alone, is what the obex's table answers once it is made: its key
+// comes where a store into a table would have put it, a new one frees the
+// one it replaces, a chuck leaves it to its holder, a clear frees it, and it
+// goes with its object.
+TEST(Obex, AnOwnAttributesTableIsTheTablesEntryWhenItIsMade) {
+    t_symbol *attributes = gensym("attributes");
+    t_symbol *other = gensym("obex_test_other");
+    t_symbol *own = gensym("obex_test_own");
+    t_atom one;
+    atom_setlong(&one, 1);
+    for (int otherFirst : {0, 1}) {
+        SCOPED_TRACE(otherFirst);
+        auto *x = make<WithSlot>(slotClass());
+        // The same stores into a table of the obex's kind, for the order.
+        t_hashtab *like = hashtab_new(3);
+        if (otherFirst) {
+            ASSERT_EQ(object_obex_storelong(x, other, 5), KERNEL_ERR_NONE);
+            hashtab_storelong(like, other, 5);
+        }
+        ASSERT_EQ(object_addattr_atoms(x, own->s_name, gensym("long"), 0, 1, &one), KERNEL_ERR_NONE);
+        hashtab_storelong(like, attributes, 1);
+        if (!otherFirst) {
+            ASSERT_EQ(object_obex_storelong(x, other, 5), KERNEL_ERR_NONE);
+            hashtab_storelong(like, other, 5);
+        }
+        t_object *attr = object_attr_get(x, own);
+        ASSERT_NE(attr, nullptr);
+        EXPECT_EQ(object_attr_getlong(x, own), 1);
+        void *held = nullptr;
+        ASSERT_EQ(object_obex_lookup(x, attributes, &held), KERNEL_ERR_NONE);
+        ASSERT_NE(held, nullptr);
+        auto *table = reinterpret_cast<t_hashtab *>(object_obex_get(x));
+        ASSERT_NE(table, nullptr);
+        t_object *inTable = nullptr;
+        EXPECT_EQ(hashtab_lookup(table, attributes, &inTable), KERNEL_ERR_NONE);
+        EXPECT_EQ(inTable, held);
+        int32_t kc = 0, lc = 0;
+        t_symbol **kv = nullptr, **lv = nullptr;
+        hashtab_getkeys(table, &kc, &kv);
+        hashtab_getkeys(like, &lc, &lv);
+        ASSERT_EQ(kc, lc);
+        for (int32_t i = 0; i < kc; ++i) EXPECT_EQ(kv[i], lv[i]) << i;
+        sysmem_freeptr(kv);
+        sysmem_freeptr(lv);
+        freeobject(reinterpret_cast<t_object *>(like));
+        freeobject(&x->ob);
+        EXPECT_FALSE(tessel::object::isLiveObject(held));
+        EXPECT_FALSE(tessel::object::isLiveObject(attr));
+    }
+
+    // Before any table: replaced, chucked, cleared, freed with the object.
+    auto *x = make<WithSlot>(slotClass());
+    ASSERT_EQ(object_addattr_atoms(x, own->s_name, gensym("long"), 0, 1, &one), KERNEL_ERR_NONE);
+    void *first = nullptr;
+    object_obex_lookup(x, attributes, &first);
+    t_hashtab *second = hashtab_new(3);
+    ASSERT_EQ(object_obex_store(x, attributes, second), KERNEL_ERR_NONE);
+    EXPECT_FALSE(tessel::object::isLiveObject(first));
+    EXPECT_EQ(object_attr_get(x, own), nullptr);
+    EXPECT_EQ(object_obex_store(x, attributes, second), KERNEL_ERR_NONE); // the same again keeps it
+    EXPECT_TRUE(tessel::object::isLiveObject(second));
+    EXPECT_EQ(object_obex_chuck(x, attributes), KERNEL_ERR_NONE);
+    void *out = reinterpret_cast<void *>(1);
+    EXPECT_EQ(object_obex_lookup(x, attributes, &out), KERNEL_ERR_NONE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(tessel::object::isLiveObject(second));
+    EXPECT_EQ(hashtab_getsize(reinterpret_cast<t_hashtab *>(object_obex_get(x))), 0);
+    freeobject(&x->ob);
+    EXPECT_TRUE(tessel::object::isLiveObject(second));
+    freeobject(reinterpret_cast<t_object *>(second));
+
+    auto *y = make<WithSlot>(slotClass());
+    ASSERT_EQ(object_addattr_atoms(y, own->s_name, gensym("long"), 0, 1, &one), KERNEL_ERR_NONE);
+    void *ownTable = nullptr;
+    object_obex_lookup(y, attributes, &ownTable);
+    EXPECT_EQ(object_sticky_clear(&y->ob, attributes, nullptr), KERNEL_ERR_NONE);
+    EXPECT_FALSE(tessel::object::isLiveObject(ownTable));
+    object_obex_chuck(y, attributes);
+    freeobject(&y->ob);
 }
 
 TEST(Obex, LookupWithoutOutWritesNothing) {
