@@ -10,6 +10,7 @@
 #include "kernel/posting.h"
 #include "kernel/static_symbols.h"
 #include "kernel/symbol.h"
+#include "object/attribute.h"
 #include "object/format.h"
 #include "object/liveness.h"
 #include "tessel/kernel/atom.h"
@@ -138,8 +139,13 @@ t_object *attribute_new_atoms(const char *name, t_symbol *type, int32_t flags, t
         av = &empty;
     }
     if (ac < 0 || !av) ac = 0;
-    // The value lives in the attribute itself: it is its own target.
-    object_method(attr, interned<"set">(), attr, reinterpret_cast<void *>(intptr_t(ac)), av);
+    // The value lives in the attribute itself: it is its own target. A new
+    // attribute has no filter, so its setter is its class's own, which "set"
+    // would call: it is called directly, as object_attr_setvalueof calls it.
+    if (const tessel::object::AttributeSetter setter = tessel::object::attributeSetterOf(attr); setter.plain)
+        reinterpret_cast<t_max_err (*)(void *, t_object *, t_atom_long, t_atom *)>(setter.set)(attr, attr, ac, av);
+    else
+        object_method(attr, interned<"set">(), attr, reinterpret_cast<void *>(intptr_t(ac)), av);
     return attr;
 }
 

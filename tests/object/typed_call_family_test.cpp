@@ -210,3 +210,46 @@ TEST_F(TypedCallFamily, AttributeObjectsHoldTheirInitialValue) {
     sysmem_freeptr(av);
     freeobject(list);
 }
+
+// A new attribute's value is written by its class's setter directly: what
+// it holds, and its flags, are what the "set" message gives an attribute
+// made bare, for every value type and for no atoms at all.
+TEST_F(TypedCallFamily, AnAttributeFromAtomsHoldsWhatItsSetMessageWouldGive) {
+    const struct {
+        const char *type;
+        const char *atoms;
+    } cases[] = {{"long", "3"},        {"long", "1 2 3"},     {"long", ""},        {"float64", "1 2.5 4"},
+                 {"float32", "0.5"},   {"char", "7 8"},       {"int32", "-4"},     {"symbol", "tint"},
+                 {"symbol", ""},       {"atom", "a 1 2.5"},   {"atom", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " [" + c.atoms + "]");
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (c.atoms[0]) ASSERT_EQ(atom_setparse(&ac, &av, c.atoms), KERNEL_ERR_NONE);
+        t_object *made = attribute_new_atoms("value", gensym(c.type), 0, ac, av);
+        t_object *bare = attribute_new("value", gensym(c.type), 0, nullptr, nullptr);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(bare, nullptr);
+        t_atom empty;
+        t_atom_long setCount = ac;
+        t_atom *setAtoms = av;
+        if (std::string(c.type) == "symbol" && !ac) {
+            atom_setsym(&empty, gensym(""));
+            setCount = 1;
+            setAtoms = &empty;
+        }
+        object_method(bare, gensym("set"), bare, reinterpret_cast<void *>(intptr_t(setCount)), setAtoms);
+        t_atom_long mc = 0, bc = 0;
+        t_atom *mv = nullptr, *bv = nullptr;
+        object_method(made, gensym("get"), made, &mc, &mv);
+        object_method(bare, gensym("get"), bare, &bc, &bv);
+        EXPECT_EQ(textOf(mc, mv), textOf(bc, bv));
+        EXPECT_EQ(mc, bc);
+        EXPECT_EQ(object_method(made, gensym("getflags")), object_method(bare, gensym("getflags")));
+        sysmem_freeptr(mv);
+        sysmem_freeptr(bv);
+        sysmem_freeptr(av);
+        freeobject(made);
+        freeobject(bare);
+    }
+}
