@@ -1,7 +1,10 @@
 // Defaults of box attributes: whether an attribute holds its declared
 // default (the dictionary writer skips those), and the old defaults an
 // older box dictionary is given before its box is made.
+#include <vector>
+
 #include "box/box_internal.h"
+#include "object/prototype.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/style.h"
 #include "tessel/kernel/atom.h"
@@ -78,6 +81,83 @@ bool tessel::box::attributeAtDefault(t_object *x, t_symbol *attrname, t_object *
 t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
     t_object *attr = x && attrname ? object_attr_get(x, attrname) : nullptr;
     return attributeAtDefault(x, attrname, attr) ? 1 : 0;
+}
+
+namespace {
+
+// What a class's legacy defaults table gives each of its attributes, in the
+// table's key order: read once per class while a file's boxes are made.
+struct LegacyKey {
+    t_symbol *attr;
+    t_symbol *dictKey;      // the key its value is written under, or null
+    bool hasLegacy;         // the attribute has a "legacydefault"
+    bool excepted;          // ... and a "legacyexception"
+    std::vector<t_atom> value; // the legacy value
+};
+struct DecidedLegacyTable {
+    t_class *c = nullptr;
+    t_hashtab *table = nullptr;
+    uint64_t scope = 0;
+    std::vector<LegacyKey> keys;
+};
+
+void decideLegacyTable(t_object *box, t_hashtab *table, DecidedLegacyTable *out) {
+    out->keys.clear();
+    int32_t n = 0;
+    t_symbol **attrs = nullptr;
+    if (hashtab_getkeys(table, &n, &attrs) != KERNEL_ERR_NONE) return;
+    for (int32_t i = 0; i < n; ++i) {
+        LegacyKey k{attrs[i], nullptr, false, false, {}};
+        t_object *key = nullptr;
+        if (hashtab_lookup(table, attrs[i], &key) == KERNEL_ERR_NONE) k.dictKey = reinterpret_cast<t_symbol *>(key);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_attr_getvalueof(box, attrs[i], gensym("legacydefault"), &ac, &av) == KERNEL_ERR_NONE) {
+            k.hasLegacy = true;
+            k.excepted = attrAttrLong(box, attrs[i], "legacyexception") != 0;
+            if (ac > 0 && av) k.value.assign(av, av + ac);
+            sysmem_freeptr(av);
+        }
+        out->keys.push_back(std::move(k));
+    }
+    sysmem_freeptr(attrs);
+}
+
+} // namespace
+
+void tessel::box::processLegacyDefaultsOfNewBox(t_object *box, t_dictionary *d) {
+    if (!box || !d) return;
+    const uint64_t scope = tessel::object::classDefaultsDecidedScope();
+    if (!scope) {
+        jbox_processlegacydefaults(box, d, 0);
+        return;
+    }
+    if (jpatcher_dictionary_modernui(nullptr)) return;
+    t_class *c = object_class(box);
+    static t_symbol *const sLegacyDefaults = gensym("legacydefaults");
+    auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, sLegacyDefaults));
+    if (!table) return;
+    // One class at a time: a file's boxes are nearly all object boxes.
+    static DecidedLegacyTable decided;
+    if (decided.scope != scope || decided.c != c || decided.table != table) {
+        decideLegacyTable(box, table, &decided);
+        decided.c = c;
+        decided.table = table;
+        decided.scope = scope;
+    }
+    // As jbox_processlegacydefaults decides for a box that has only its
+    // class's attributes.
+    bool old = false;
+    for (const LegacyKey &k : decided.keys)
+        if (k.hasLegacy && !k.excepted && dictionary_hasentry(d, k.attr)) {
+            old = true;
+            break;
+        }
+    if (!old) return;
+    for (const LegacyKey &k : decided.keys) {
+        if (!k.dictKey || !k.hasLegacy || k.value.empty() || dictionary_hasentry(d, k.attr)) continue;
+        dictionary_appendatoms(d, k.dictKey, t_atom_long(k.value.size()), k.value.data());
+    }
 }
 
 void jbox_processlegacydefaults(t_object *box, t_dictionary *d, t_atom_long flags) {

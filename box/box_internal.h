@@ -263,6 +263,10 @@ void prefetchHeldObjectObex(t_object *box);
 // presentation, or ignoring clicks; no presentation rectangle), but for the
 // patching rectangle, which a box read from a file has of its own.
 bool objectBoxDefaultsAreStartingValues();
+// jbox_processlegacydefaults of a box just allocated (whose attributes are
+// its class's alone): while a file's boxes are made, what its class's table
+// gives is read once per class.
+void processLegacyDefaultsOfNewBox(t_object *box, t_dictionary *d);
 bool isObjectBoxClass(const t_class *c);
 // The dictionary a box keeps of the keys it was made with (written back as
 // they were), or null.

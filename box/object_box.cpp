@@ -338,7 +338,7 @@ void *objectBoxNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     auto *x = static_cast<ObjectBox *>(object_alloc(objectBoxClass));
     if (!x) return nullptr;
     t_jbox *b = &x->b;
-    jbox_processlegacydefaults(&b->b_ob, d, 0);
+    processLegacyDefaultsOfNewBox(&b->b_ob, d);
     if (jbox_new(b, kObjectBoxNewFlags, argc, argv) != KERNEL_ERR_NONE) {
         object_free(x);
         return nullptr;

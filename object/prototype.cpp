@@ -8,6 +8,10 @@
 // "legacydefault" values for patchers saved with the older interface.
 #include "object/prototype.h"
 
+#include <memory>
+#include <vector>
+
+#include "kernel/main_thread.h"
 #include "kernel/memory.h"
 #include "kernel/posting.h"
 #include "kernel/symbol.h"
@@ -197,9 +201,115 @@ bool readPlainDefaults(t_dictionary *source, PlainDefaults *out) {
     return true;
 }
 
+// The older form's defaults of one class as one run of stores: the
+// prototype's values with each attribute's "legacydefault" in its place,
+// read once while a ClassDefaultsDecidedOnce scope lives.
+struct DecidedLegacyDefaults {
+    t_class *c = nullptr;
+    t_dictionary *source = nullptr; // the prototype they were read from
+    t_atom_long entries = 0;        // its entry count then
+    bool plain = false;             // false: copied entry by entry, as always
+    PlainDefaults run;
+    // The lists the run's values point into (legacy values and the
+    // prototype's own); sized before any pointer is taken, never after.
+    std::vector<std::vector<t_atom>> legacyLists;
+};
+
+struct DecidedScope {
+    int depth = 0;
+    uint64_t serial = 0;
+    std::vector<std::unique_ptr<DecidedLegacyDefaults>> classes;
+};
+
+DecidedScope &decidedScope() {
+    static DecidedScope scope;
+    return scope;
+}
+
+// What copyDefault gives each entry of the prototype in the older form, as
+// a run: false (each box then takes the entry by entry copy) where an entry
+// or its legacy value is not a plain atom or a list of plain atoms.
+bool decideLegacyDefaults(t_class *c, t_dictionary *source, DecidedLegacyDefaults *out) {
+    PlainDefaults &run = out->run;
+    if (!readPlainDefaults(source, &run)) return false;
+    out->legacyLists.resize(size_t(run.count));
+    run.listBytes = 0;
+    for (int32_t i = 0; i < run.count; ++i) {
+        tessel::object::MissingValue &v = run.values[i];
+        t_object *attr = class_attr_get(c, v.key);
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (attr && object_attr_get(attr, interned<"legacydefault">()) &&
+            object_attr_getvalueof(attr, interned<"legacydefault">(), &ac, &av) == KERNEL_ERR_NONE && ac > 0 && av) {
+            const bool object = ac == 1 && av[0].a_type == ATOMTYPE_OBJ;
+            if (ac == 1) {
+                // A single atom stands as itself, as copyDefault stores it.
+                v.value = av[0];
+                v.av = nullptr;
+                v.ac = 0;
+            } else {
+                // A list becomes an atom array of flags 0, which a compact
+                // list that leaves its children answers for.
+                out->legacyLists[size_t(i)].assign(av, av + ac);
+                v.av = out->legacyLists[size_t(i)].data();
+                v.ac = ac;
+                v.leavesChildren = true;
+            }
+            sysmem_freeptr(av);
+            if (object) return false;
+        } else {
+            if (av) sysmem_freeptr(av);
+            // The prototype's own list is kept too: the run outlives this
+            // read of the prototype.
+            if (v.av) {
+                out->legacyLists[size_t(i)].assign(v.av, v.av + v.ac);
+                v.av = out->legacyLists[size_t(i)].data();
+            }
+        }
+        if (v.av) run.listBytes += tessel::object::compactListBytes(v.ac);
+    }
+    return true;
+}
+
+// The run of the older form's defaults of C read from SOURCE, or null
+// (the entry by entry copy) outside a scope or where no run stands for them.
+const PlainDefaults *decidedLegacyDefaults(t_class *c, t_dictionary *source) {
+    DecidedScope &scope = decidedScope();
+    if (scope.depth == 0 || !tessel::kernel::onMainThread()) return nullptr;
+    const t_atom_long entries = dictionary_getentrycount(source);
+    for (const auto &each : scope.classes)
+        if (each->c == c && each->source == source && each->entries == entries)
+            return each->plain ? &each->run : nullptr;
+    auto made = std::make_unique<DecidedLegacyDefaults>();
+    made->c = c;
+    made->source = source;
+    made->entries = entries;
+    made->plain = decideLegacyDefaults(c, source, made.get());
+    const PlainDefaults *run = made->plain ? &made->run : nullptr;
+    scope.classes.push_back(std::move(made));
+    return run;
+}
+
 } // namespace
 
 namespace tessel::object {
+
+ClassDefaultsDecidedOnce::ClassDefaultsDecidedOnce() : active_(tessel::kernel::onMainThread()) {
+    if (!active_) return;
+    DecidedScope &scope = decidedScope();
+    if (scope.depth++ == 0) ++scope.serial;
+}
+
+ClassDefaultsDecidedOnce::~ClassDefaultsDecidedOnce() {
+    if (!active_) return;
+    DecidedScope &scope = decidedScope();
+    if (--scope.depth == 0) scope.classes.clear();
+}
+
+uint64_t classDefaultsDecidedScope() {
+    const DecidedScope &scope = decidedScope();
+    return scope.depth > 0 && tessel::kernel::onMainThread() ? scope.serial : 0;
+}
 
 void prototypeStep(t_class *c, t_object *attr) {
     if (!c || !attr) return;
@@ -249,15 +359,23 @@ t_max_err dictionary_copyunique_defaults(t_dictionary *dest, t_class *c) {
         auto modernUi = objectServices().loadingPatcherModernUi;
         DefaultsInto into{dest, c, (modernUi ? modernUi() : 1) == 0, {}};
         PlainDefaults plain;
-        const bool isPlain = !into.legacy && readPlainDefaults(source, &plain);
+        const PlainDefaults *run = nullptr;
+        if (!into.legacy) {
+            if (readPlainDefaults(source, &plain)) run = &plain;
+        } else if (!overridden) {
+            // The older form's values, read once per class while a file's
+            // boxes are made (an object-defaults object's answer is new for
+            // each box, and is copied entry by entry).
+            run = decidedLegacyDefaults(c, source);
+        }
         // Most of the defaults are new keys of the box's dictionary (a
         // read one has no room of its own): their entries share one block,
         // with room for their lists.
-        const size_t listBytes = isPlain ? plain.listBytes : compactListsBytes(source);
-        const int32_t entries = isPlain ? plain.count : int32_t(dictionary_getentrycount(source));
+        const size_t listBytes = run ? run->listBytes : compactListsBytes(source);
+        const int32_t entries = run ? run->count : int32_t(dictionary_getentrycount(source));
         tessel::object::dictionaryReserveEntries(dest, entries, listBytes, &into.room.at);
         if (into.room.at) into.room.left = listBytes;
-        if (!isPlain || !tessel::object::dictionaryStoreMissingRun(dest, plain.values, plain.count, into.room))
+        if (!run || !tessel::object::dictionaryStoreMissingRun(dest, run->values, run->count, into.room))
             dictionary_funall(source, reinterpret_cast<method>(copyDefault), &into);
     }
     if (overridden) freeobject(reinterpret_cast<t_object *>(overridden));

@@ -2,6 +2,8 @@
 // class attribute, and the copy of the defaults a given dictionary lacks.
 #pragma once
 
+#include <cstdint>
+
 #include "tessel/kernel/types.h"
 
 namespace tessel::object {
@@ -22,5 +24,28 @@ bool defaultsDeferred(t_dictionary *d);
 // Copies the put-off class defaults of c into d now, and the mark says so;
 // nothing for a dictionary whose defaults are not put off.
 void mergeDeferredDefaults(t_dictionary *d, t_class *c);
+
+// While one lives on the main thread (a patcher file's boxes being made),
+// the values the older form gives a class's defaults (each prototype value,
+// or its attribute's "legacydefault" in its place) are read once per class
+// for every box that takes them, instead of from the attributes again for
+// each box: neither the prototype nor its attributes change while a file's
+// boxes are made, as the current form's put-off defaults also hold.
+// Scopes nest (an abstraction's file read inside a box's making); what was
+// read goes when the outermost ends.
+class ClassDefaultsDecidedOnce {
+public:
+    ClassDefaultsDecidedOnce();
+    ~ClassDefaultsDecidedOnce();
+    ClassDefaultsDecidedOnce(const ClassDefaultsDecidedOnce &) = delete;
+    ClassDefaultsDecidedOnce &operator=(const ClassDefaultsDecidedOnce &) = delete;
+
+private:
+    bool active_;
+};
+// The outermost such scope running now on the main thread, 0 outside one
+// (or on another thread): what a layer above reads once per class while it
+// lives keys on it.
+uint64_t classDefaultsDecidedScope();
 
 } // namespace tessel::object

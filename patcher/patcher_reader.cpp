@@ -3,6 +3,7 @@
 // never stops at a bad entry: what cannot be used is skipped, quietly, and
 // every reader returns 0.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "box/box_internal.h"
@@ -11,6 +12,7 @@
 #include "object/dictionary_items.h"
 #include "object/event_context.h"
 #include "object/liveness.h"
+#include "object/prototype.h"
 #include "patcher/box_id_index.h"
 #include "patcher/creation_context.h"
 #include "kernel/fourcc.h"
@@ -321,8 +323,12 @@ t_max_err jpatcher_fromdictionary(t_object *po, t_dictionary *dict) {
         // While a file is read its box dictionaries are the file's own: an
         // object box's class defaults, when it would only hear them again,
         // are put off.
-        const bool quietDefaults = tessel::files::patcherLoadState().patcherFileDepth > 0 &&
-                                   tessel::box::objectBoxDefaultsAreStartingValues();
+        const bool fromFile = tessel::files::patcherLoadState().patcherFileDepth > 0;
+        const bool quietDefaults = fromFile && tessel::box::objectBoxDefaultsAreStartingValues();
+        // The older form's class defaults and legacy values, read once per
+        // class for the file's boxes.
+        std::optional<tessel::object::ClassDefaultsDecidedOnce> decidedOnce;
+        if (fromFile) decidedOnce.emplace();
         for (t_atom_long i = 0; i < ac; ++i) {
             // A load that ran out of memory is refused whole: the boxes and
             // cords still to come would be made only to be freed.

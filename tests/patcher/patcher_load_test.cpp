@@ -33,6 +33,8 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/qelem.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/object/attr_args.h"
+#include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
 #include "tessel/object/object.h"
@@ -40,6 +42,9 @@
 #include "tessel/patcher/accessors.h"
 #include "tessel/box/jbox.h"
 #include "tessel/patcher/jpatcher.h"
+#include "tessel/patcher/styles.h"
+#include "box/box_internal.h"
+#include "object/prototype.h"
 #include "patcher/patcher_record.h"
 #include "files/fourcc.h"
 #include "object/dictionary_record.h"
@@ -138,6 +143,82 @@ void *keeperNew(t_symbol *, t_atom_long argc, t_atom *argv) {
     return x;
 }
 void keeperFree(Keeper *x) { jbox_free(&x->b); }
+
+// A box class whose level and shade have other values for files of the
+// older form ("legacydefault") than their defaults; each box notes the
+// dictionary it is made from, as its class sees it.
+struct LegacyBox {
+    t_jbox b;
+    t_atom_long level;
+    double shade[3];
+};
+t_class *legacyClass = nullptr;
+std::vector<std::string> legacyDictionaries;
+
+std::string atomsText(t_atom_long ac, const t_atom *av) {
+    std::string out;
+    for (t_atom_long i = 0; i < ac; ++i) {
+        if (i) out += " ";
+        if (av[i].a_type == ATOMTYPE_LONG) out += std::to_string(av[i].a_w.w_long);
+        else if (av[i].a_type == ATOMTYPE_FLOAT) out += std::to_string(av[i].a_w.w_float);
+        else if (av[i].a_type == ATOMTYPE_SYM) out += std::string("'") + av[i].a_w.w_sym->s_name + "'";
+        else out += "<object>";
+    }
+    return out;
+}
+
+// Each key and value of the dictionary in its order, but the patcher's.
+std::string entriesOf(t_dictionary *d) {
+    std::string out;
+    t_atom_long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &keys) != KERNEL_ERR_NONE) return out;
+    for (t_atom_long i = 0; i < n; ++i) {
+        if (keys[i] == gensym("#P")) continue;
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        dictionary_getatoms(d, keys[i], &ac, &av);
+        out += std::string(keys[i]->s_name) + "=" + atomsText(ac, av) + "; ";
+    }
+    dictionary_freekeys(d, n, keys);
+    return out;
+}
+
+void *legacyNew(t_symbol *, t_atom_long argc, t_atom *argv) {
+    t_dictionary *d = object_dictionaryarg(argc, argv);
+    auto *x = static_cast<LegacyBox *>(object_alloc(legacyClass));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != KERNEL_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    if (d) {
+        legacyDictionaries.push_back(entriesOf(d));
+        attr_dictionary_process(x, d);
+    }
+    jbox_ready(&x->b);
+    return x;
+}
+void legacyFree(LegacyBox *x) { jbox_free(&x->b); }
+
+void registerLegacyClass() {
+    if (legacyClass) return;
+    t_class *c = class_new("ptest_legacy", reinterpret_cast<method>(legacyNew), reinterpret_cast<method>(legacyFree),
+                           int32_t(sizeof(LegacyBox)), nullptr, ATOMTYPE_GIMME, 0);
+    jbox_initclass(c, 0);
+    class_addattr(c, attr_offset_new("ptest_level", gensym("long"), 0, nullptr, nullptr,
+                                     int32_t(offsetof(LegacyBox, level))));
+    class_attr_addattr_parse(c, "ptest_level", "default", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "ptest_level", "legacydefault", gensym("long"), 0, "2");
+    class_attr_addattr_parse(c, "ptest_level", "save", gensym("long"), 0, "1");
+    class_addattr(c, attr_offset_array_new("ptest_shade", gensym("float64"), 3, 0, nullptr, nullptr, 0,
+                                           int32_t(offsetof(LegacyBox, shade))));
+    class_attr_addattr_parse(c, "ptest_shade", "default", gensym("float64"), 0, "0. 0. 0.");
+    class_attr_addattr_parse(c, "ptest_shade", "legacydefault", gensym("float64"), 0, "0.25 0.5 0.75");
+    class_attr_addattr_parse(c, "ptest_shade", "save", gensym("long"), 0, "1");
+    class_register(gensym("box"), c);
+    legacyClass = c;
+}
 
 class PatcherLoad : public PatcherTest {
 protected:
@@ -392,6 +473,121 @@ TEST_F(PatcherLoad, AFilesObjectBoxesWriteWhatBoxesGivenTheirClassDefaultsWrite)
         EXPECT_EQ(boxesOf(written), boxesOf(writtenJson(given)));
         EXPECT_EQ(boxesOf(writtenJson(make(written))), boxesOf(written)) << "read again";
     }
+}
+
+// A file of the older form (no version record) gives its boxes their class
+// defaults with the legacy values in their place, and an object box the
+// legacy text colour, read once per class for the whole file: each box's
+// dictionary as its class sees it, its attributes and what it writes back
+// are those of the same boxes made from the file's dictionary one by one.
+TEST_F(PatcherLoad, AnOlderFilesBoxesTakeTheLegacyDefaultsThatBoxesMadeOneByOneTake) {
+    registerLegacyClass();
+    const std::vector<std::string> boxes = {
+        objectBoxJson("obj-1", "ptest_obj A", 10, 20),
+        boxJson("obj-2", "newobj", 10, 50, "\"text\": \"ptest_obj B\", \"bgcolor\": [0.5, 0.5, 0.5, 1.0]"),
+        boxJson("obj-3", "newobj", 10, 80, "\"text\": \"ptest_obj C\", \"textcolor\": [0.1, 0.2, 0.3, 1.0]"),
+        objectBoxJson("obj-4", "no_such_object 1 2", 10, 110),
+        objectBoxJson("obj-5", "ptest_obj E", 10, 140),
+        boxJson("obj-6", "ptest_legacy", 100, 20),
+        boxJson("obj-7", "ptest_legacy", 100, 50, "\"ptest_level\": 5"),
+        boxJson("obj-8", "ptest_legacy", 100, 80, "\"ptest_shade\": [0.9, 0.8, 0.7]"),
+        boxJson("obj-9", "ptest_legacy", 100, 110),
+        "{\"box\": {\"id\": \"obj-10\", \"tesselclass\": \"newobj\", \"text\": \"ptest_obj J\"}}",
+        boxJson("obj-11", "newobj", 10, 170, "\"text\": \"ptest_obj K\", \"style\": \"pale\""),
+        boxJson("obj-12", "newobj", 10, 200, "\"text\": \"ptest_obj L\", \"style\": \"pale\", \"bgcolor\": [0.5, 0.5, 0.5, 1.0]"),
+    };
+    std::string joined;
+    for (const std::string &b : boxes) joined += (joined.empty() ? "" : ", ") + b;
+    const std::string text = "{\"patcher\": {\"fileversion\": 1, \"styles\": [{\"name\": \"pale\", \"default\": "
+                             "{\"textcolor\": [0.9, 0.9, 0.9, 1.0], \"bgcolor\": [0.2, 0.2, 0.2, 1.0]}}], \"boxes\": [" + joined + "], \"lines\": [" +
+                             cordJson("obj-1", 0, "obj-5", 0) + "]}}";
+    ConsoleCapture console;
+    legacyDictionaries.clear();
+    t_object *fromFile = load("older.tesselpat", text);
+    const std::vector<std::string> fileDictionaries = legacyDictionaries;
+    legacyDictionaries.clear();
+    t_object *given = make(text);
+    ASSERT_NE(fromFile, nullptr);
+    ASSERT_NE(given, nullptr);
+    ASSERT_EQ(fileDictionaries.size(), 4u);
+    EXPECT_EQ(fileDictionaries, legacyDictionaries);
+    EXPECT_NE(fileDictionaries[0].find("ptest_level=2;"), std::string::npos) << "the legacy level: " << fileDictionaries[0];
+    EXPECT_NE(fileDictionaries[0].find("ptest_shade=0.250000 0.500000 0.750000;"), std::string::npos)
+        << fileDictionaries[0];
+    ASSERT_EQ(jpatcher_get_count(fromFile), jpatcher_get_count(given));
+    auto valueOf = [](t_object *box, const char *name) {
+        t_atom_long ac = 0;
+        t_atom *av = nullptr;
+        if (!object_attr_get(box, gensym(name)) || object_attr_getvalueof(box, gensym(name), &ac, &av) != KERNEL_ERR_NONE)
+            return std::string("none");
+        std::string out = atomsText(ac, av);
+        sysmem_freeptr(av);
+        return out;
+    };
+    const char *names[] = {"textcolor", "bgcolor", "color", "ptest_level", "ptest_shade", "hidden", "background",
+                           "presentation", "presentation_rect", "patching_rect", "ignoreclick"};
+    t_object *a = jpatcher_get_firstobject(fromFile), *b = jpatcher_get_firstobject(given);
+    for (; a && b; a = jbox_get_nextobject(a), b = jbox_get_nextobject(b)) {
+        SCOPED_TRACE(jbox_get_id(a) ? jbox_get_id(a)->s_name : "");
+        for (const char *name : names) EXPECT_EQ(valueOf(a, name), valueOf(b, name)) << name;
+        EXPECT_EQ(object_attr_getinherited(a, gensym("textcolor")), object_attr_getinherited(b, gensym("textcolor")));
+        // The colour the box's text shows (the legacy one where it took it).
+        t_object *fieldA = jbox_get_textfield(a), *fieldB = jbox_get_textfield(b);
+        ASSERT_EQ(fieldA != nullptr, fieldB != nullptr);
+        if (fieldA) {
+            EXPECT_EQ(valueOf(fieldA, "textcolor"), valueOf(fieldB, "textcolor"));
+        }
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(writtenJson(fromFile), writtenJson(given));
+}
+
+// While a file's boxes are made, an object box's legacy values are decided
+// once for its class: each box dictionary takes from them what
+// jbox_processlegacydefaults gives it (the legacy text colour where the
+// dictionary holds an attribute that has a legacy value), the second and
+// later boxes from the decisions kept.
+TEST_F(PatcherLoad, AnOlderFilesObjectBoxDictionariesTakeTheLegacyValuesEachBoxWouldTake) {
+    t_object *p = make(patcherJson({objectBoxJson("obj-1", "ptest_obj A", 10, 20)}, {}));
+    ASSERT_NE(p, nullptr);
+    t_object *box = jpatcher_get_firstobject(p);
+    ASSERT_NE(box, nullptr);
+    const char *cases[] = {
+        "{}",
+        "{\"bgcolor\": [1.0, 1.0, 1.0, 1.0]}",
+        "{\"textcolor\": [0.1, 0.2, 0.3, 1.0]}",
+        "{\"bgcolor\": [0.5, 0.5, 0.5, 1.0], \"textcolor\": [0.1, 0.2, 0.3, 1.0]}",
+        "{\"text\": \"ptest_obj B\", \"bgcolor\": [1.0, 1.0, 1.0, 1.0], \"hidden\": 0}",
+    };
+    // A patcher dictionary without a version record: the older form.
+    t_dictionary *older = dictionary_new();
+    t_symbol *sPD = gensym("#PD");
+    void *previousPD = sPD->s_thing;
+    sPD->s_thing = older;
+    std::vector<std::string> slow, fast;
+    for (const char *json : cases) {
+        t_dictionary *d = dictionaryFromJson(json);
+        jbox_processlegacydefaults(box, d, 0);
+        slow.push_back(entriesOf(d));
+        object_free(d);
+    }
+    {
+        tessel::object::ClassDefaultsDecidedOnce decidedOnce;
+        for (int round = 0; round < 2; ++round)
+            for (const char *json : cases) {
+                t_dictionary *d = dictionaryFromJson(json);
+                tessel::box::processLegacyDefaultsOfNewBox(box, d);
+                if (round == 1) fast.push_back(entriesOf(d));
+                object_free(d);
+            }
+    }
+    sPD->s_thing = previousPD;
+    object_free(older);
+    EXPECT_EQ(fast, slow);
+    ASSERT_EQ(slow.size(), 5u);
+    EXPECT_NE(slow[1].find("textcolor=0.000000 0.000000 0.000000 1.000000;"), std::string::npos) << slow[1];
+    EXPECT_EQ(slow[0].find("textcolor"), std::string::npos) << slow[0];
 }
 
 // What a text field shows, as an observer reads it.
