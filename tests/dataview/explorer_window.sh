@@ -107,12 +107,29 @@ save() {
 }
 # The search field stands right of the item count in the row under the
 # category buttons; the first icon of the grid under the "Basic" header.
+# The icons shown are chosen after the typing, on a loaded machine some time
+# after it: the search waits until the grid's picture has changed and then
+# stands still, and types again when the text did not reach the field.
+grid() {
+  xwd -silent -id "$explorer" -out "$work/grid.xwd" && python3 "$image" "$work/grid.xwd" digest 0 100 420 320
+}
 search() {
-  xdotool mousemove --sync --window "$explorer" 360 70 click 1
-  sleep 0.3
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 80 "$1"
-  sleep 1
+  local before now last
+  before=$(grid)
+  for _ in 1 2 3; do
+    xdotool mousemove --sync --window "$explorer" 360 70 click 1
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 80 "$1"
+    last=$before
+    for _ in $(seq 40); do
+      sleep 0.25
+      now=$(grid)
+      [ "$now" != "$before" ] && [ "$now" = "$last" ] && return 0
+      last=$now
+    done
+  done
+  return 0
 }
 first_icon() {
   xwd -silent -id "$explorer" -out "$work/$1.xwd" && python3 "$image" "$work/$1.xwd" png "$logs/$1.png"

@@ -13,6 +13,10 @@ a PNG for the test log.
                                    prints "x y" of the first 3 by 3 block of
                                    that colour inside the rectangle, or -1
                                    (a filled shape, not a line of text)
+  xwd_image.py DUMP digest X0 Y0 X1 Y1
+                                   prints a digest of the pixels inside the
+                                   rectangle (to tell when a part of a
+                                   window has changed)
 """
 import struct
 import sys
@@ -114,6 +118,14 @@ def main(argv):
                     print("%d %d" % (x, y))
                     return 0
         print(-1)
+    elif what == "digest":
+        x0, y0, x1, y1 = (int(v) for v in argv[3:7])
+        x1, y1 = min(x1, image["width"] - 1), min(y1, image["height"] - 1)
+        seen = zlib.crc32(b"")
+        for y in range(max(0, y0), y1 + 1):
+            o = y * image["bpl"]
+            seen = zlib.crc32(image["data"][o + max(0, x0) * image["bpp"] : o + (x1 + 1) * image["bpp"]], seen)
+        print("%08x" % seen)
     else:
         raise SystemExit(__doc__)
     return 0
