@@ -534,6 +534,9 @@ public:
         bool mayCarryState;
         int8_t hasDefault; // 0 or 1 (its atoms in defaults), or kAskEachTime
         std::vector<t_atom> defaults;
+        // style_attrisstyleable of attr: its getter, whose change moves the
+        // counter (attr is relied on).
+        bool styleable = false;
     };
 
     // Null when the class has no attribute of that name, or its answers are
@@ -550,6 +553,7 @@ public:
         if (attr && tessel::object::isKernelAttribute(attr)) {
             tessel::object::attributeMarkReliedOn(attr);
             a.attr = attr;
+            a.styleable = tessel::patcher::style_attrisstyleable(attr);
             for (int w = 0; w < AttributeFacts::kWhichCount; ++w) {
                 t_symbol *which = whichName(AttributeFacts::Which(w));
                 // Judged (marking what it relies on) before it is asked.
@@ -778,7 +782,7 @@ bool AttributeFacts::atDefault(t_symbol *name) {
     if (!a || a->hasDefault == ClassAnswers::kAskEachTime) return jbox_isdefaultattribute(box, name) != 0;
     // As jbox_isdefaultattribute, with the attribute and its default known.
     if (boxInheritsFromPatcher(b_, name, a->attr)) return true;
-    if (tessel::patcher::style_attrisstyleable(a->attr) && object_attr_getinherited(box, name)) return true;
+    if (a->styleable && object_attr_getinherited(box, name)) return true;
     if (!a->hasDefault) return false;
     t_atom defaults[ClassAnswers::kMostDefaults];
     const t_atom_long dc = t_atom_long(a->defaults.size());

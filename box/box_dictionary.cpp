@@ -27,6 +27,8 @@
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/obex.h"
+#include "patcher/patcher_attributes.h"
+#include "patcher/style.h"
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/atomarray.h"
 #include "tessel/kernel/dispatch.h"
@@ -37,6 +39,7 @@
 #include "tessel/object/class.h"
 #include "tessel/object/dictionary.h"
 #include "tessel/object/object.h"
+#include "tessel/patcher/styles.h"
 
 using tessel::kernel::interned;
 
@@ -115,7 +118,12 @@ bool worthWriting(AttributeFacts &facts, t_symbol *key, OwnKeyRule rule) {
     // A font the box holds of its own: one given after the box was made,
     // which no read key brings back.
     case OwnKeyRule::Font: {
+        // attributeAtDefault's questions answer nothing but whether it is
+        // at its default: its second, the styled font inherited (an object
+        // box's usual answer), is asked first, of the box in hand.
         t_object *attr = facts.attribute(key);
+        if (attr && tessel::patcher::style_attrisstyleable(attr) && object_attr_getinherited(&b->b_ob, key))
+            return false;
         return attr && !attributeAtDefault(&b->b_ob, key, attr);
     }
     }
@@ -166,7 +174,13 @@ void writeClassAttribute(AttributeFacts &facts, t_symbol *name, t_dictionary *d,
 // Whether the entry holds a "#N" patcher argument that was never replaced
 // (the patcher was opened without arguments): the attribute then holds what
 // the text made of it, and the text is what the box writes back.
+bool isArgumentWord(const char *text) { return text[0] == '#' && tessel::kernel::isDigit(text[1]); }
+
 bool holdsUnreplacedArgument(t_dictionary *kept, t_symbol *key) {
+    // Looked at where it stands: reading the atoms made a symbol of each
+    // string (an outlet type, say) at every save.
+    if (const int passes = tessel::object::dictionaryEntryWordPasses(kept, key, isArgumentWord); passes >= 0)
+        return passes != 0;
     t_atom_long ac = 0;
     t_atom *av = nullptr;
     if (dictionary_getatoms_ext(kept, key, 1, &ac, &av) != KERNEL_ERR_NONE || !av) return false;
@@ -380,8 +394,7 @@ t_max_err boxAppendToDictionary(t_jbox *b, t_dictionary *d) {
     }
     t_atom_long n = 0;
     t_symbol **keys = nullptr;
-    const bool imprint =
-        b->b_patcher && tessel::object::attributeLongAskedOften(b->b_patcher, interned<"imprint">()) != 0;
+    const bool imprint = b->b_patcher && tessel::patcher::patcherImprints(b->b_patcher);
     AttributeFacts facts(b);
     t_dictionary *kept = facts.kept();
     AttributeState state;

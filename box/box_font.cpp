@@ -173,7 +173,7 @@ t_max_err getTextcolor(t_jbox *b, t_object *, t_atom_long *ac, t_atom **av) {
         const double held[4] = {owed->rgba.red, owed->rgba.green, owed->rgba.blue, owed->rgba.alpha};
         for (int i = 0; i < 4; ++i) rgba[i] = float(held[i]);
     } else {
-        object_attr_getfloat_array(field, tessel::kernel::interned<"textcolor">(), 4, rgba);
+        textFieldColour(field, rgba);
     }
     t_atom *out = getterOut(ac, av, 4);
     if (!out) return KERNEL_ERR_OUT_OF_MEM;

@@ -374,6 +374,12 @@ using TextFieldDontsave = t_atom_long (*)(t_object *field);
 void installTextFieldDontsave(TextFieldDontsave get);
 t_atom_long textFieldDontsave(t_object *field);
 void setTextFieldLongs(t_object *field, const FieldLong *sets, int n);
+// object_attr_getfloat_array(field, "textcolor", 4, rgba), the same way: the
+// class installs its own read of the field's colour (a save asks every
+// box's); without one, or where it does not answer, the getter is asked.
+using TextFieldColour = bool (*)(t_object *field, float rgba[4]);
+void installTextFieldColour(TextFieldColour get);
+void textFieldColour(t_object *field, float rgba[4]);
 
 // The "boxatoms" getter: the stored text atoms, separators and dollar
 // arguments as symbols.

@@ -297,6 +297,7 @@ void *boxPrototypeFixwidth(t_jbox *b, t_symbol *, t_atom_long ac, t_atom *av) {
 TextFieldSet installedFieldSet = nullptr;
 TextFieldLongsSet installedFieldLongs = nullptr;
 TextFieldDontsave installedDontsave = nullptr;
+TextFieldColour installedColour = nullptr;
 
 } // namespace
 
@@ -306,6 +307,13 @@ void installTextFieldSet(TextFieldSet set, TextFieldLongsSet longs) {
 }
 
 void installTextFieldDontsave(TextFieldDontsave get) { installedDontsave = get; }
+
+void installTextFieldColour(TextFieldColour get) { installedColour = get; }
+
+void textFieldColour(t_object *field, float rgba[4]) {
+    if (!installedColour || !installedColour(field, rgba))
+        object_attr_getfloat_array(field, tessel::kernel::interned<"textcolor">(), 4, rgba);
+}
 
 t_atom_long textFieldDontsave(t_object *field) {
     return installedDontsave ? installedDontsave(field)

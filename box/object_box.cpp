@@ -34,6 +34,7 @@
 #include "object/dictionary_record.h"
 #include "object/liveness.h"
 #include "object/prototype.h"
+#include "patcher/patcher_attributes.h"
 #include "patcher/patcher_internal.h"
 #include "kernel/symbol.h"
 #include "patcher/upper_services.h"
@@ -554,8 +555,7 @@ void *objectBoxJsave(ObjectBox *x, t_dictionary *d) {
     }
     static t_symbol *const sAppend = gensym("appendtodictionary");
     if (method m = zgetfn(o, sAppend)) reinterpret_cast<void *(*)(t_object *, t_dictionary *)>(m)(o, d);
-    const bool imprint =
-        b->b_patcher && tessel::object::attributeLongAskedOften(b->b_patcher, interned<"imprint">()) != 0;
+    const bool imprint = b->b_patcher && tessel::patcher::patcherImprints(b->b_patcher);
     appendHeldObjectState(o, d, imprint);
     return nullptr;
 }

@@ -862,6 +862,13 @@ bool attributeHoldsPlainValue(const t_object *x) {
     return a->get == reinterpret_cast<method>(valueGet) && !a->filterget;
 }
 
+bool attributeReadsOffsetArray(const t_object *x, t_symbol *type, int32_t offset, int32_t size) {
+    if (!x || classOf(x) != offsetArrayClass) return false;
+    const AttrOffsetArray *o = reinterpret_cast<const AttrOffsetArray *>(x);
+    return o->a.get == reinterpret_cast<method>(offsetArrayGet) && !o->a.filterget && o->offset == offset &&
+           o->size == size && o->countoffset == 0 && type && o->a.type == type && o->a.kind != AttrType::Unknown;
+}
+
 bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset) {
     if (!x || classOf(x) != offsetClass) return false;
     const AttrOffset *o = reinterpret_cast<const AttrOffset *>(x);

@@ -87,6 +87,9 @@ bool attributeHoldsPlainValue(const t_object *x);
 // target, read by the default getter without a filter: what it answers is
 // that value as it stands in the target's record.
 bool attributeReadsOffset(const t_object *x, t_symbol *type, int32_t offset);
+// The same for an offset array attribute of `size` values without a count
+// of its own (it answers all of them, from `offset` on).
+bool attributeReadsOffsetArray(const t_object *x, t_symbol *type, int32_t offset, int32_t size);
 
 // A counter of the changes that can change an attribute-attribute answer a
 // cache relies on: of an attribute relied on, a value stored in it, its

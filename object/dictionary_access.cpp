@@ -402,6 +402,48 @@ t_max_err dictionaryAppendAttributeValue(t_dictionary *d, t_symbol *key, t_symbo
     return err;
 }
 
+int dictionaryEntryWordPasses(t_dictionary *d, t_symbol *key, bool (*test)(const char *)) {
+    if (!d || !key || !test) return -1;
+    OpGuard g(d);
+    t_dictionary_entry *e = findLocked(d, key);
+    // No entry: dictionary_getatoms_ext fails, and no word passes.
+    if (!e) return 0;
+    // Each atom as the read hands it out: a symbol, or a string that would
+    // become one; a number, a nested dictionary or another object is none.
+    auto passes = [test](const t_atom &a) -> int {
+        switch (a.a_type) {
+        case ATOMTYPE_SYM: return a.a_w.w_sym && test(a.a_w.w_sym->s_name) ? 1 : 0;
+        case kCompactString: return test(compactText(a)) ? 1 : 0;
+        case ATOMTYPE_LONG:
+        case ATOMTYPE_FLOAT:
+        case kCompactDictionary: return 0;
+        case ATOMTYPE_OBJ: {
+            if (!a.a_w.w_obj || !isStringObject(a.a_w.w_obj)) return 0;
+            const char *text = string_getptr(reinterpret_cast<t_string *>(a.a_w.w_obj));
+            return test(text ? text : "") ? 1 : 0;
+        }
+        default: return -1;
+        }
+    };
+    if (isCompact(e->value)) g.lockToPublish(d);
+    if (e->value.a_type == kCompactArray) {
+        CompactAtoms *c = compactAtoms(e->value);
+        const t_atom *p = c->atoms();
+        int found = 0;
+        for (int32_t i = 0; i < c->count && found == 0; ++i) found = passes(p[i]);
+        return found;
+    }
+    if (e->value.a_type == ATOMTYPE_OBJ && e->value.a_w.w_obj && isAtomArray(e->value.a_w.w_obj)) {
+        int32_t n = 0;
+        t_atom *p = nullptr;
+        atomarray_getatoms(reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj), &n, &p);
+        int found = 0;
+        for (int32_t i = 0; p && i < n && found == 0; ++i) found = passes(p[i]);
+        return found;
+    }
+    return passes(e->value);
+}
+
 t_max_err dictionarySerializeBlob(t_dictionary *d, t_handle *out) {
     if (!d || !out) return KERNEL_ERR_GENERIC;
     t_object *w = newJsonWriter();

@@ -403,6 +403,12 @@ t_max_err dictionary_appendattribute_imp(t_dictionary *d, t_symbol *key, t_symbo
 // the attribute is not looked for again.
 t_max_err dictionaryAppendAttributeValue(t_dictionary *d, t_symbol *key, t_symbol *attrname, t_object *obj,
                                          t_object *attr);
+// Whether a word of the key's entry passes `test`: a symbol, or a string
+// (kept compact, or an object) that dictionary_getatoms_ext with
+// stringstosymbols would hand out as the symbol of its text. Read where the
+// entry stands, nothing converted, published or made: 1 or 0, or -1 for an
+// entry of another form, which the caller asks about as before.
+int dictionaryEntryWordPasses(t_dictionary *d, t_symbol *key, bool (*test)(const char *));
 // Read-only: no operation lock is taken (a dictionary one thread fills and
 // then only reads, or shares for reading only).
 void dictionarySetReadOnly(t_dictionary *d, bool on);

@@ -11,6 +11,7 @@
 
 #include "files/path_table.h"
 #include "object/attribute.h"
+#include "object/class_record.h"
 #include "object/liveness.h"
 #include "patcher/patcher_internal.h"
 #include "patcher/patcher_services.h"
@@ -24,6 +25,7 @@
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/string_object.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/attribute_instance.h"
@@ -52,6 +54,44 @@ t_atom *getterOut(t_atom_long *ac, t_atom **av, t_atom_long n) {
     *av = reinterpret_cast<t_atom *>(sysmem_newptrclear(sizeof(t_atom) * uint64_t(n)));
     if (*av) *ac = n;
     return *av;
+}
+
+namespace {
+
+// The class's "imprint" attribute, kept for the class asked last while the
+// attribute state counter stays put.
+struct ImprintAttribute {
+    t_class *c = nullptr;
+    uint64_t generation = 0;
+    t_object *attr = nullptr;
+};
+ImprintAttribute lastImprintAttribute;
+
+t_object *imprintAttributeOf(t_class *c, t_symbol *name) {
+    const uint64_t now = tessel::object::attributeStateGeneration();
+    ImprintAttribute &k = lastImprintAttribute;
+    if (k.c == c && k.generation == now) return k.attr;
+    t_object *attr = class_attr_get(c, name);
+    if (attr && tessel::object::isKernelAttribute(attr)) tessel::object::attributeMarkReliedOn(attr);
+    else attr = nullptr;
+    // Found afresh when anything moved the counter meanwhile.
+    if (tessel::object::attributeStateGeneration() != now) return nullptr;
+    k = ImprintAttribute{c, now, attr};
+    return attr;
+}
+
+} // namespace
+
+bool patcherImprints(t_object *patcher) {
+    static t_symbol *const sImprint = gensym("imprint"), *const sChar = gensym("char");
+    if (!systhread_ismainthread()) return tessel::object::attributeLongAskedOften(patcher, sImprint) != 0;
+    t_jpatcher *p = asPatcher(patcher);
+    if (p && tessel::object::readsClassAttributeOf(patcher, sImprint)) {
+        t_object *attr = imprintAttributeOf(tessel::object::classOf(patcher), sImprint);
+        if (attr && tessel::object::attributeReadsOffset(attr, sChar, int32_t(offsetof(t_jpatcher, imprint))))
+            return p->imprint != 0;
+    }
+    return tessel::object::attributeLongAskedOften(patcher, sImprint) != 0;
 }
 
 void notifyViewsOf(t_jpatcher *x, t_symbol *what) {

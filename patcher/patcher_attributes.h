@@ -12,6 +12,13 @@ namespace tessel::patcher {
 // write and sets *ac; null when nothing can be written.
 t_atom *getterOut(t_atom_long *ac, t_atom **av, t_atom_long n);
 
+// Whether the patcher's "imprint" is on, as attributeLongAskedOften asks it
+// (a box's save asks it twice, at every box): read from the patcher's record
+// where that is what the attribute answers (the class's own offset
+// attribute, unfiltered with the default getter, and no attribute of the
+// patcher's own of that name), else asked.
+bool patcherImprints(t_object *patcher);
+
 // Declares the attributes of the class "jpatcher" in their order, with
 // their attribute-attributes; the format attributes and the two process
 // tables join at their places.

@@ -22,6 +22,7 @@
 #include "tessel/files/path.h"
 #include "tessel/files/path_files.h"
 #include "tessel/kernel/atom.h"
+#include "tessel/kernel/linklist.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
 #include "tessel/object/attribute.h"
@@ -137,11 +138,22 @@ void collectAbstractions(DependencyList *l, t_object *patcher, int depth) {
     if (depth > 64) return;
     t_jpatcher *p = tessel::patcher::asPatcher(patcher);
     if (!p) return;
-    for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
+    // The boxes in the order "firstobject" and each box's "nextobject" give
+    // them (the patcher's list, which nothing below changes), read from the
+    // list at once: each save walks every box, and each of those answers
+    // was an attribute found and read.
+    static t_symbol *const sFilevolume = gensym("filevolume");
+    std::vector<void *> boxes;
+    if (const t_atom_long n = p->boxes ? linklist_getsize(p->boxes) : 0; n > 0) {
+        boxes.resize(size_t(n));
+        boxes.resize(size_t(std::max<t_atom_long>(0, linklist_makearray(p->boxes, boxes.data(), n))));
+    }
+    for (void *entry : boxes) {
+        auto *box = static_cast<t_object *>(entry);
         t_object *inner = jbox_get_object(box);
         if (!inner) continue;
         // A plug-in object: its class's file, where the class was loaded from.
-        if (class_extra_lookup(object_class(inner), gensym("filevolume"))) {
+        if (class_extra_lookup(object_class(inner), sFilevolume)) {
             std::string file = std::string(object_classname(inner)->s_name) + ".tse64";
             addSource(findOrAdd(l, gensym(file.c_str()), tessel::files::fourcc("ts64"), 0,
                                 class_getpath(object_class(inner))),

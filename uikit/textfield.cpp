@@ -24,6 +24,7 @@
 #include "tessel/kernel/atom.h"
 #include "tessel/kernel/memory.h"
 #include "tessel/kernel/symbol.h"
+#include "tessel/kernel/thread.h"
 #include "tessel/object/attribute.h"
 #include "tessel/object/attribute_access.h"
 #include "tessel/object/class.h"
@@ -475,16 +476,19 @@ void setUnheardLongs(t_object *o, const tessel::box::FieldLong *sets, int n) {
     }
 }
 
-// The class's "dontsave" attribute as this thread found it last, kept
-// while the attribute state counter stays where it was then: it is marked
-// as relied on, so a getter or filter put on it, its freeing, or an
-// attribute added to the class moves the counter.
-struct KeptDontsave {
+// One of the class's attributes ("dontsave", "textcolor") as a thread found
+// it last, kept while the attribute state counter stays where it was then:
+// it is marked as relied on, so a getter or filter put on it, its freeing,
+// or an attribute added to the class moves the counter.
+struct KeptFieldAttribute {
     uint64_t generation = 0;
     bool known = false;
     t_object *attr = nullptr;
 };
-thread_local KeptDontsave keptDontsave;
+thread_local KeptFieldAttribute keptDontsave;
+// The main thread's alone: the library's thread-local storage stays as it
+// was.
+KeptFieldAttribute keptTextcolor;
 
 // object_attr_getlong(field, "dontsave"), read from the field's byte where
 // that is what the getter answers: the class's own offset attribute at the
@@ -496,7 +500,7 @@ t_atom_long dontsaveOf(t_object *o) {
     static t_symbol *const sDontsave = gensym("dontsave"), *const sChar = gensym("char");
     if (!isLiveObject(o) || classOf(o) != theClass || !readsClassAttributeOf(o, sDontsave))
         return object_attr_getlong(o, sDontsave);
-    KeptDontsave &k = keptDontsave;
+    KeptFieldAttribute &k = keptDontsave;
     const uint64_t now = attributeStateGeneration();
     if (!k.known || k.generation != now) {
         t_object *attr = class_attr_get(theClass, sDontsave);
@@ -505,12 +509,39 @@ t_atom_long dontsaveOf(t_object *o) {
         // Found afresh, and the getter asked, when anything moved the
         // counter meanwhile.
         if (attributeStateGeneration() != now) return object_attr_getlong(o, sDontsave);
-        k = KeptDontsave{now, true, attr};
+        k = KeptFieldAttribute{now, true, attr};
     }
     // The type and offset are asked each time: a change of type is not counted.
     if (!k.attr || !attributeReadsOffset(k.attr, sChar, int32_t(offsetof(t_textfield, dontsave))))
         return object_attr_getlong(o, sDontsave);
     return uint8_t(reinterpret_cast<t_textfield *>(o)->dontsave);
+}
+
+// object_attr_getfloat_array(field, "textcolor", 4, rgba) read from the
+// field's colour where that is what the getter answers, as dontsaveOf reads
+// its byte (a save asks every box's colour); false to ask the getter.
+bool textcolorOf(t_object *o, float rgba[4]) {
+    using namespace tessel::object;
+    static t_symbol *const sTextcolor = gensym("textcolor"), *const sFloat64 = gensym("float64");
+    if (!systhread_ismainthread() || !isLiveObject(o) || classOf(o) != theClass ||
+        !readsClassAttributeOf(o, sTextcolor))
+        return false;
+    KeptFieldAttribute &k = keptTextcolor;
+    const uint64_t now = attributeStateGeneration();
+    if (!k.known || k.generation != now) {
+        t_object *attr = class_attr_get(theClass, sTextcolor);
+        if (attr && isKernelAttribute(attr)) attributeMarkReliedOn(attr);
+        else attr = nullptr;
+        if (attributeStateGeneration() != now) return false;
+        k = KeptFieldAttribute{now, true, attr};
+    }
+    if (!k.attr || !attributeReadsOffsetArray(k.attr, sFloat64, int32_t(offsetof(t_textfield, textcolor)), 4))
+        return false;
+    // As the getter's atoms reach the caller's floats: each double as it is.
+    const t_jrgba &c = reinterpret_cast<t_textfield *>(o)->textcolor;
+    const double held[4] = {c.red, c.green, c.blue, c.alpha};
+    for (int i = 0; i < 4; ++i) rgba[i] = float(held[i]);
+    return true;
 }
 
 void textfieldFree(t_textfield *x) {
@@ -623,4 +654,5 @@ void textfield_initclass(void) {
     theClass = c;
     tessel::box::installTextFieldSet(setUnheard, setUnheardLongs);
     tessel::box::installTextFieldDontsave(dontsaveOf);
+    tessel::box::installTextFieldColour(textcolorOf);
 }

@@ -590,6 +590,940 @@ TEST_F(PatcherLoad, AnOlderFilesObjectBoxDictionariesTakeTheLegacyValuesEachBoxW
     EXPECT_EQ(slow[0].find("textcolor"), std::string::npos) << slow[0];
 }
 
+// The saved text of a patcher of every kind of box, byte for byte as the
+// save wrote it before its questions were read from the records: plain
+// object boxes, one with attributes of its own and a text colour, one whose
+// font size and text colour are patcher arguments never replaced, one
+// whose outlet types hold one, a box class, a comment and
+// a message box (stand-ins here, no class of theirs is loaded), a subpatcher
+// with a box and a cord of its own, cords with and without a colour. Saved
+// as read from its file, then with the patcher's "imprint" on (every saved
+// attribute at its default too), then off again after a box's text colour
+// and font changed.
+const char *const kMixedSaved[] = {
+    R"golden({
+	"patcher" : 	{
+		"fileversion" : 1
+		"appversion" : 		{
+			"major" : 7
+			"minor" : 3
+			"revision" : 5
+			"architecture" : "x64"
+			"modernui" : 1
+		}
+
+		"rect" : [ 0.0, 0.0, 640.0, 480.0 ]
+		"bglocked" : 0
+		"openinpresentation" : 0
+		"default_fontsize" : 12.0
+		"default_fontface" : 0
+		"default_fontname" : "Arial"
+		"gridonopen" : 1
+		"gridsize" : [ 15.0, 15.0 ]
+		"gridsnaponopen" : 1
+		"objectsnaponopen" : 1
+		"statusbarvisible" : 2
+		"toolbarvisible" : 1
+		"lefttoolbarpinned" : 0
+		"toptoolbarpinned" : 0
+		"righttoolbarpinned" : 0
+		"bottomtoolbarpinned" : 0
+		"toolbars_unpinned_last_save" : 0
+		"tallnewobj" : 0
+		"boxanimatetime" : 200
+		"imprint" : 0
+		"enablehscroll" : 1
+		"enablevscroll" : 1
+		"devicewidth" : 0.0
+		"description" : ""
+		"digest" : ""
+		"tags" : ""
+		"style" : ""
+		"subpatcher_template" : ""
+		"boxes" : [ 			{
+				"box" : 				{
+					"id" : "obj-1"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 20.0, 50.0, 22.0 ]
+					"text" : "ptest_obj 1 2"
+					"linecount" : 2
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-3"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 100.0, 50.0, 22.0 ]
+					"text" : "ptest_obj argued"
+					"fontsize" : 4.0
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textcolor" : [ "#1", 0.5, 0.5, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"tesselclass" : "ptest_ui"
+					"id" : "obj-4"
+					"hidden" : 0
+					"presentation" : 0
+					"boxtext" : "ptest_ui"
+					"patching_rect" : [ 10.0, 140.0, 0.0, 0.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-5"
+					"tesselclass" : "comment"
+					"patching_rect" : [ 10.0, 180.0, 50.0, 22.0 ]
+					"text" : "a note"
+					"numinlets" : 0
+					"numoutlets" : 0
+					"textcolor" : [ 0.2, 0.3, 0.4, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-7"
+					"tesselclass" : "message"
+					"patching_rect" : [ 10.0, 220.0, 50.0, 22.0 ]
+					"text" : "set 1 2"
+					"numinlets" : 0
+					"numoutlets" : 0
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-6"
+					"tesselclass" : "newobj"
+					"text" : "p sub"
+					"patching_rect" : [ 300.0, 20.0, 60.0, 22.0 ]
+					"patcher" : 					{
+						"fileversion" : 1
+						"appversion" : 						{
+							"major" : 7
+							"minor" : 3
+							"revision" : 5
+							"architecture" : "x64"
+							"modernui" : 1
+						}
+
+						"rect" : [ 0.0, 0.0, 640.0, 480.0 ]
+						"bglocked" : 0
+						"openinpresentation" : 0
+						"default_fontsize" : 12.0
+						"default_fontface" : 0
+						"default_fontname" : "Arial"
+						"gridonopen" : 1
+						"gridsize" : [ 15.0, 15.0 ]
+						"gridsnaponopen" : 1
+						"objectsnaponopen" : 1
+						"statusbarvisible" : 2
+						"toolbarvisible" : 1
+						"lefttoolbarpinned" : 0
+						"toptoolbarpinned" : 0
+						"righttoolbarpinned" : 0
+						"bottomtoolbarpinned" : 0
+						"toolbars_unpinned_last_save" : 0
+						"tallnewobj" : 0
+						"boxanimatetime" : 200
+						"imprint" : 0
+						"enablehscroll" : 1
+						"enablevscroll" : 1
+						"devicewidth" : 0.0
+						"description" : ""
+						"digest" : ""
+						"tags" : ""
+						"style" : ""
+						"subpatcher_template" : ""
+						"boxes" : [ 							{
+								"box" : 								{
+									"id" : "obj-1"
+									"tesselclass" : "newobj"
+									"patching_rect" : [ 10.0, 10.0, 50.0, 22.0 ]
+									"text" : "ptest_obj inner"
+									"linecount" : 2
+									"numinlets" : 2
+									"numoutlets" : 2
+									"outlettype" : [ "", "" ]
+									"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+								}
+
+							}
+, 							{
+								"box" : 								{
+									"id" : "obj-2"
+									"tesselclass" : "newobj"
+									"patching_rect" : [ 10.0, 60.0, 50.0, 22.0 ]
+									"text" : "ptest_obj deeper"
+									"linecount" : 2
+									"numinlets" : 2
+									"numoutlets" : 2
+									"outlettype" : [ "", "" ]
+									"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+								}
+
+							}
+ ]
+						"lines" : [ 							{
+								"patchline" : 								{
+									"source" : [ "obj-1", 0 ]
+									"destination" : [ "obj-2", 0 ]
+								}
+
+							}
+ ]
+					}
+
+					"numinlets" : 0
+					"numoutlets" : 0
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-8"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 260.0, 50.0, 22.0 ]
+					"text" : "ptest_obj a rather long text that wraps over more than one line"
+					"outlettype" : [ "", "#2" ]
+					"linecount" : 10
+					"numinlets" : 2
+					"numoutlets" : 2
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-2"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 60.0, 50.0, 22.0 ]
+					"text" : "ptest_obj own"
+					"varname" : "named"
+					"hint" : "a hint"
+					"fontsize" : 14.0
+					"fontname" : "Arial"
+					"fontface" : 1
+					"textcolor" : [ 1.0, 0.0, 0.0, 1.0 ]
+					"presentation" : 1
+					"presentation_rect" : [ 5.0, 6.0, 80.0, 22.0 ]
+					"background" : 1
+					"ignoreclick" : 1
+					"linecount" : 3
+					"presentation_linecount" : 2
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+				}
+
+			}
+ ]
+		"lines" : [ 			{
+				"patchline" : 				{
+					"source" : [ "obj-1", 0 ]
+					"destination" : [ "obj-2", 0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-2", 0 ]
+					"destination" : [ "obj-3", 0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-3", 1 ]
+					"destination" : [ "obj-8", 1 ]
+					"color" : [ 0.1, 0.2, 0.3, 1.0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-8", 0 ]
+					"destination" : [ "obj-1", 0 ]
+				}
+
+			}
+ ]
+		"dependency_cache" : [  ]
+	}
+
+}
+
+)golden",
+    R"golden({
+	"patcher" : 	{
+		"fileversion" : 1
+		"appversion" : 		{
+			"major" : 7
+			"minor" : 3
+			"revision" : 5
+			"architecture" : "x64"
+			"modernui" : 1
+		}
+
+		"rect" : [ 0.0, 0.0, 640.0, 480.0 ]
+		"bglocked" : 0
+		"openinpresentation" : 0
+		"default_fontsize" : 12.0
+		"default_fontface" : 0
+		"default_fontname" : "Arial"
+		"gridonopen" : 1
+		"gridsize" : [ 15.0, 15.0 ]
+		"gridsnaponopen" : 1
+		"objectsnaponopen" : 1
+		"statusbarvisible" : 2
+		"toolbarvisible" : 1
+		"lefttoolbarpinned" : 0
+		"toptoolbarpinned" : 0
+		"righttoolbarpinned" : 0
+		"bottomtoolbarpinned" : 0
+		"toolbars_unpinned_last_save" : 0
+		"tallnewobj" : 0
+		"boxanimatetime" : 200
+		"imprint" : 1
+		"enablehscroll" : 1
+		"enablevscroll" : 1
+		"devicewidth" : 0.0
+		"description" : ""
+		"digest" : ""
+		"tags" : ""
+		"style" : ""
+		"subpatcher_template" : ""
+		"boxes" : [ 			{
+				"box" : 				{
+					"id" : "obj-1"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 20.0, 50.0, 22.0 ]
+					"text" : "ptest_obj 1 2"
+					"linecount" : 2
+					"bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+					"textjustification" : 0
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-3"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 100.0, 50.0, 22.0 ]
+					"text" : "ptest_obj argued"
+					"fontsize" : 4.0
+					"bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textcolor" : [ "#1", 0.5, 0.5, 1.0 ]
+					"textjustification" : 0
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"tesselclass" : "ptest_ui"
+					"id" : "obj-4"
+					"hidden" : 0
+					"presentation" : 0
+					"boxtext" : "ptest_ui"
+					"patching_rect" : [ 10.0, 140.0, 0.0, 0.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-5"
+					"tesselclass" : "comment"
+					"patching_rect" : [ 10.0, 180.0, 50.0, 22.0 ]
+					"text" : "a note"
+					"numinlets" : 0
+					"numoutlets" : 0
+					"textcolor" : [ 0.2, 0.3, 0.4, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-7"
+					"tesselclass" : "message"
+					"patching_rect" : [ 10.0, 220.0, 50.0, 22.0 ]
+					"text" : "set 1 2"
+					"numinlets" : 0
+					"numoutlets" : 0
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-6"
+					"tesselclass" : "newobj"
+					"text" : "p sub"
+					"patching_rect" : [ 300.0, 20.0, 60.0, 22.0 ]
+					"patcher" : 					{
+						"fileversion" : 1
+						"appversion" : 						{
+							"major" : 7
+							"minor" : 3
+							"revision" : 5
+							"architecture" : "x64"
+							"modernui" : 1
+						}
+
+						"rect" : [ 0.0, 0.0, 640.0, 480.0 ]
+						"bglocked" : 0
+						"openinpresentation" : 0
+						"default_fontsize" : 12.0
+						"default_fontface" : 0
+						"default_fontname" : "Arial"
+						"gridonopen" : 1
+						"gridsize" : [ 15.0, 15.0 ]
+						"gridsnaponopen" : 1
+						"objectsnaponopen" : 1
+						"statusbarvisible" : 2
+						"toolbarvisible" : 1
+						"lefttoolbarpinned" : 0
+						"toptoolbarpinned" : 0
+						"righttoolbarpinned" : 0
+						"bottomtoolbarpinned" : 0
+						"toolbars_unpinned_last_save" : 0
+						"tallnewobj" : 0
+						"boxanimatetime" : 200
+						"imprint" : 0
+						"enablehscroll" : 1
+						"enablevscroll" : 1
+						"devicewidth" : 0.0
+						"description" : ""
+						"digest" : ""
+						"tags" : ""
+						"style" : ""
+						"subpatcher_template" : ""
+						"boxes" : [ 							{
+								"box" : 								{
+									"id" : "obj-1"
+									"tesselclass" : "newobj"
+									"patching_rect" : [ 10.0, 10.0, 50.0, 22.0 ]
+									"text" : "ptest_obj inner"
+									"linecount" : 2
+									"numinlets" : 2
+									"numoutlets" : 2
+									"outlettype" : [ "", "" ]
+									"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+								}
+
+							}
+, 							{
+								"box" : 								{
+									"id" : "obj-2"
+									"tesselclass" : "newobj"
+									"patching_rect" : [ 10.0, 60.0, 50.0, 22.0 ]
+									"text" : "ptest_obj deeper"
+									"linecount" : 2
+									"numinlets" : 2
+									"numoutlets" : 2
+									"outlettype" : [ "", "" ]
+									"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+								}
+
+							}
+ ]
+						"lines" : [ 							{
+								"patchline" : 								{
+									"source" : [ "obj-1", 0 ]
+									"destination" : [ "obj-2", 0 ]
+								}
+
+							}
+ ]
+					}
+
+					"bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ]
+					"numinlets" : 0
+					"numoutlets" : 0
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+					"textjustification" : 0
+					"saved_object_attributes" : 					{
+						"accentcolor" : [ 0.49019607843137253, 0.4980392156862745, 0.5176470588235295, 1.0 ]
+						"bgcolor" : [ 0.2901960784313726, 0.30980392156862746, 0.30196078431372547, 1.0 ]
+						"clearcolor" : [ 1.0, 1.0, 1.0, 0.0 ]
+						"color" : [ 0.803921568627451, 0.8980392156862745, 0.9098039215686274, 1.0 ]
+						"elementcolor" : [ 0.3764705882352941, 0.3843137254901961, 0.4, 1.0 ]
+						"fontface" : 0
+						"fontname" : "Arial"
+						"fontsize" : 12.0
+						"patchlinecolor" : [ 0.65, 0.65, 0.65, 0.9 ]
+						"selectioncolor" : [ 0.8156862745098039, 0.8588235294117647, 0.34901960784313724, 1.0 ]
+						"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+						"textcolor_inverse" : [ 0.9215686274509803, 0.9176470588235294, 0.9333333333333333, 1.0 ]
+						"textjustification" : 0
+					}
+
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-8"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 260.0, 50.0, 22.0 ]
+					"text" : "ptest_obj a rather long text that wraps over more than one line"
+					"outlettype" : [ "", "#2" ]
+					"linecount" : 10
+					"bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+					"textjustification" : 0
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-2"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 60.0, 50.0, 22.0 ]
+					"text" : "ptest_obj own"
+					"varname" : "named"
+					"hint" : "a hint"
+					"fontsize" : 14.0
+					"fontname" : "Arial"
+					"fontface" : 1
+					"textcolor" : [ 1.0, 0.0, 0.0, 1.0 ]
+					"presentation" : 1
+					"presentation_rect" : [ 5.0, 6.0, 80.0, 22.0 ]
+					"background" : 1
+					"ignoreclick" : 1
+					"linecount" : 3
+					"presentation_linecount" : 2
+					"bgcolor" : [ 1.0, 1.0, 1.0, 1.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textjustification" : 0
+				}
+
+			}
+ ]
+		"lines" : [ 			{
+				"patchline" : 				{
+					"source" : [ "obj-1", 0 ]
+					"destination" : [ "obj-2", 0 ]
+					"color" : [ 0.65, 0.65, 0.65, 0.9 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-2", 0 ]
+					"destination" : [ "obj-3", 0 ]
+					"color" : [ 0.65, 0.65, 0.65, 0.9 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-3", 1 ]
+					"destination" : [ "obj-8", 1 ]
+					"color" : [ 0.1, 0.2, 0.3, 1.0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-8", 0 ]
+					"destination" : [ "obj-1", 0 ]
+					"color" : [ 0.65, 0.65, 0.65, 0.9 ]
+				}
+
+			}
+ ]
+		"dependency_cache" : [  ]
+	}
+
+}
+
+)golden",
+    R"golden({
+	"patcher" : 	{
+		"fileversion" : 1
+		"appversion" : 		{
+			"major" : 7
+			"minor" : 3
+			"revision" : 5
+			"architecture" : "x64"
+			"modernui" : 1
+		}
+
+		"rect" : [ 0.0, 0.0, 640.0, 480.0 ]
+		"bglocked" : 0
+		"openinpresentation" : 0
+		"default_fontsize" : 12.0
+		"default_fontface" : 0
+		"default_fontname" : "Arial"
+		"gridonopen" : 1
+		"gridsize" : [ 15.0, 15.0 ]
+		"gridsnaponopen" : 1
+		"objectsnaponopen" : 1
+		"statusbarvisible" : 2
+		"toolbarvisible" : 1
+		"lefttoolbarpinned" : 0
+		"toptoolbarpinned" : 0
+		"righttoolbarpinned" : 0
+		"bottomtoolbarpinned" : 0
+		"toolbars_unpinned_last_save" : 0
+		"tallnewobj" : 0
+		"boxanimatetime" : 200
+		"imprint" : 0
+		"enablehscroll" : 1
+		"enablevscroll" : 1
+		"devicewidth" : 0.0
+		"description" : ""
+		"digest" : ""
+		"tags" : ""
+		"style" : ""
+		"subpatcher_template" : ""
+		"boxes" : [ 			{
+				"box" : 				{
+					"id" : "obj-1"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 20.0, 51.0, 40.0 ]
+					"text" : "ptest_obj 1 2"
+					"linecount" : 2
+					"fontsize" : 16.0
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textcolor" : [ 0.25, 0.5, 0.75, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-3"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 100.0, 50.0, 22.0 ]
+					"text" : "ptest_obj argued"
+					"fontsize" : 4.0
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+					"textcolor" : [ "#1", 0.5, 0.5, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"tesselclass" : "ptest_ui"
+					"id" : "obj-4"
+					"hidden" : 0
+					"presentation" : 0
+					"boxtext" : "ptest_ui"
+					"patching_rect" : [ 10.0, 140.0, 0.0, 0.0 ]
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-5"
+					"tesselclass" : "comment"
+					"patching_rect" : [ 10.0, 180.0, 50.0, 22.0 ]
+					"text" : "a note"
+					"numinlets" : 0
+					"numoutlets" : 0
+					"textcolor" : [ 0.2, 0.3, 0.4, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-7"
+					"tesselclass" : "message"
+					"patching_rect" : [ 10.0, 220.0, 50.0, 22.0 ]
+					"text" : "set 1 2"
+					"numinlets" : 0
+					"numoutlets" : 0
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-6"
+					"tesselclass" : "newobj"
+					"text" : "p sub"
+					"patching_rect" : [ 300.0, 20.0, 60.0, 22.0 ]
+					"patcher" : 					{
+						"fileversion" : 1
+						"appversion" : 						{
+							"major" : 7
+							"minor" : 3
+							"revision" : 5
+							"architecture" : "x64"
+							"modernui" : 1
+						}
+
+						"rect" : [ 0.0, 0.0, 640.0, 480.0 ]
+						"bglocked" : 0
+						"openinpresentation" : 0
+						"default_fontsize" : 12.0
+						"default_fontface" : 0
+						"default_fontname" : "Arial"
+						"gridonopen" : 1
+						"gridsize" : [ 15.0, 15.0 ]
+						"gridsnaponopen" : 1
+						"objectsnaponopen" : 1
+						"statusbarvisible" : 2
+						"toolbarvisible" : 1
+						"lefttoolbarpinned" : 0
+						"toptoolbarpinned" : 0
+						"righttoolbarpinned" : 0
+						"bottomtoolbarpinned" : 0
+						"toolbars_unpinned_last_save" : 0
+						"tallnewobj" : 0
+						"boxanimatetime" : 200
+						"imprint" : 0
+						"enablehscroll" : 1
+						"enablevscroll" : 1
+						"devicewidth" : 0.0
+						"description" : ""
+						"digest" : ""
+						"tags" : ""
+						"style" : ""
+						"subpatcher_template" : ""
+						"boxes" : [ 							{
+								"box" : 								{
+									"id" : "obj-1"
+									"tesselclass" : "newobj"
+									"patching_rect" : [ 10.0, 10.0, 50.0, 22.0 ]
+									"text" : "ptest_obj inner"
+									"linecount" : 2
+									"numinlets" : 2
+									"numoutlets" : 2
+									"outlettype" : [ "", "" ]
+									"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+								}
+
+							}
+, 							{
+								"box" : 								{
+									"id" : "obj-2"
+									"tesselclass" : "newobj"
+									"patching_rect" : [ 10.0, 60.0, 50.0, 22.0 ]
+									"text" : "ptest_obj deeper"
+									"linecount" : 2
+									"numinlets" : 2
+									"numoutlets" : 2
+									"outlettype" : [ "", "" ]
+									"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+								}
+
+							}
+ ]
+						"lines" : [ 							{
+								"patchline" : 								{
+									"source" : [ "obj-1", 0 ]
+									"destination" : [ "obj-2", 0 ]
+								}
+
+							}
+ ]
+					}
+
+					"numinlets" : 0
+					"numoutlets" : 0
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-8"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 260.0, 50.0, 22.0 ]
+					"text" : "ptest_obj a rather long text that wraps over more than one line"
+					"outlettype" : [ "", "#2" ]
+					"linecount" : 10
+					"numinlets" : 2
+					"numoutlets" : 2
+					"textcolor" : [ 0.0, 0.0, 0.0, 1.0 ]
+				}
+
+			}
+, 			{
+				"box" : 				{
+					"id" : "obj-2"
+					"tesselclass" : "newobj"
+					"patching_rect" : [ 10.0, 60.0, 50.0, 22.0 ]
+					"text" : "ptest_obj own"
+					"varname" : "named"
+					"hint" : "a hint"
+					"fontsize" : 14.0
+					"fontname" : "Arial"
+					"fontface" : 1
+					"textcolor" : [ 1.0, 0.0, 0.0, 1.0 ]
+					"presentation" : 1
+					"presentation_rect" : [ 5.0, 6.0, 80.0, 22.0 ]
+					"background" : 1
+					"ignoreclick" : 1
+					"linecount" : 3
+					"presentation_linecount" : 2
+					"numinlets" : 2
+					"numoutlets" : 2
+					"outlettype" : [ "", "" ]
+				}
+
+			}
+ ]
+		"lines" : [ 			{
+				"patchline" : 				{
+					"source" : [ "obj-1", 0 ]
+					"destination" : [ "obj-2", 0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-2", 0 ]
+					"destination" : [ "obj-3", 0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-3", 1 ]
+					"destination" : [ "obj-8", 1 ]
+					"color" : [ 0.1, 0.2, 0.3, 1.0 ]
+				}
+
+			}
+, 			{
+				"patchline" : 				{
+					"source" : [ "obj-8", 0 ]
+					"destination" : [ "obj-1", 0 ]
+				}
+
+			}
+ ]
+		"dependency_cache" : [  ]
+	}
+
+}
+
+)golden",
+};
+
+// The saved text without its carriage returns and line-ending commas, and
+// with the class attributes a box writes in the order of its class's table
+// sorted within each run of them: that order follows where their names lie
+// in memory, so it can differ from one run of the program to the next.
+std::string canonicalSaved(const std::string &text) {
+    static const std::vector<std::string> tableOrdered = {"\"numinlets\"", "\"numoutlets\"", "\"outlettype\"",
+                                                          "\"textcolor\"", "\"bgcolor\"", "\"textjustification\""};
+    auto inTable = [](const std::string &line) {
+        const size_t at = line.find_first_not_of('\t');
+        if (at == std::string::npos) return false;
+        for (const std::string &key : tableOrdered)
+            if (line.compare(at, key.size(), key) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text + "\n") {
+        if (c == '\r') continue;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty() && line.back() == ',') line.pop_back();
+        lines.push_back(line);
+        line.clear();
+    }
+    for (size_t i = 0; i < lines.size();) {
+        size_t j = i;
+        while (j < lines.size() && inTable(lines[j])) ++j;
+        std::sort(lines.begin() + std::ptrdiff_t(i), lines.begin() + std::ptrdiff_t(j));
+        i = j > i ? j : i + 1;
+    }
+    std::string out;
+    for (const std::string &l : lines) out += l + "\n";
+    return out;
+}
+
+TEST_F(PatcherLoad, AMixedPatchersSavedTextIsTheTextItAlwaysWrote) {
+    const std::string sub =
+        "{\"box\": {\"id\": \"obj-6\", \"tesselclass\": \"newobj\", \"text\": \"p sub\", \"patching_rect\": [300.0, "
+        "20.0, 60.0, 22.0], \"patcher\": {\"fileversion\": 1, \"boxes\": [" +
+        objectBoxJson("obj-1", "ptest_obj inner", 10, 10) + ", " + objectBoxJson("obj-2", "ptest_obj deeper", 10, 60) +
+        "], \"lines\": [" + cordJson("obj-1", 0, "obj-2", 0) + "]}}}";
+    const std::string boxes =
+        objectBoxJson("obj-1", "ptest_obj 1 2", 10, 20) + ", " +
+        boxJson("obj-2", "newobj", 10, 60,
+                "\"text\": \"ptest_obj own\", \"varname\": \"named\", \"hint\": \"a hint\", \"fontsize\": 14.0, "
+                "\"fontname\": \"Arial\", \"fontface\": 1, \"textcolor\": [1.0, 0.0, 0.0, 1.0], \"presentation\": 1, "
+                "\"presentation_rect\": [5.0, 6.0, 80.0, 22.0], \"background\": 1, \"ignoreclick\": 1") +
+        ", " +
+        boxJson("obj-3", "newobj", 10, 100,
+                "\"text\": \"ptest_obj argued\", \"fontsize\": \"#2\", \"textcolor\": [\"#1\", 0.5, 0.5, 1.0]") +
+        ", " +
+        objectBoxJson("obj-4", "ptest_ui", 10, 140) + ", " +
+        boxJson("obj-5", "comment", 10, 180, "\"text\": \"a note\", \"textcolor\": [0.2, 0.3, 0.4, 1.0]") + ", " +
+        boxJson("obj-7", "message", 10, 220, "\"text\": \"set 1 2\"") + ", " + sub + ", " +
+        boxJson("obj-8", "newobj", 10, 260,
+                "\"text\": \"ptest_obj a rather long text that wraps over more than one line\", \"outlettype\": "
+                "[\"\", \"#2\"]");
+    const std::string lines =
+        cordJson("obj-1", 0, "obj-2", 0) + ", " + cordJson("obj-2", 0, "obj-3", 0) + ", " +
+        "{\"patchline\": {\"source\": [\"obj-3\", 1], \"destination\": [\"obj-8\", 1], \"color\": [0.1, 0.2, "
+        "0.3, 1.0]}}, " +
+        cordJson("obj-8", 0, "obj-1", 0);
+    const std::string text = "{\"patcher\": {\"fileversion\": 1, \"appversion\": {\"major\": 8, \"modernui\": 1}, "
+                             "\"boxes\": [" + boxes + "], \"lines\": [" + lines + "]}}";
+    ConsoleCapture console;
+    t_object *p = load("mixed.tesselpat", text);
+    ASSERT_NE(p, nullptr);
+    std::string saved[3];
+    saved[0] = writtenJson(p);
+    EXPECT_EQ(writtenJson(p), saved[0]) << "a second save";
+    object_attr_setlong(p, gensym("imprint"), 1);
+    saved[1] = writtenJson(p);
+    object_attr_setlong(p, gensym("imprint"), 0);
+    t_object *own = jpatcher_getboxbyid(p, gensym("obj-1"));
+    ASSERT_NE(own, nullptr);
+    t_atom colour[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(colour + i, i == 3 ? 1.0 : 0.25 * (i + 1));
+    object_attr_setvalueof(own, gensym("textcolor"), 4, colour);
+    object_attr_setfloat(own, gensym("fontsize"), 16.0);
+    saved[2] = writtenJson(p);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(canonicalSaved(saved[i]), kMixedSaved[i]) << "save " << i;
+    }
+}
+
 // What a text field shows, as an observer reads it.
 struct FieldView {
     std::string text;
