@@ -12,6 +12,7 @@
 // and the object's "saved_attribute_attributes").
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -363,6 +364,87 @@ void addBoxTextInfo(t_jbox *b, t_dictionary *d) {
     makeBoxTextInfo(b, values, true);
 }
 
+namespace {
+
+// The boxes that give their saved attribute-attributes at ready from their
+// kept copy of the dictionary (keptKeys), which holds the same nested
+// dictionary as it was read, instead of from a clone of their own: the
+// clone (its dictionaries, strings and lists made, read once and freed)
+// cost a box of a large file more than any other step of its making.
+// Never destroyed: boxes may still be freed after static destructors ran.
+struct KeptAttrAttrs {
+    std::mutex lock;
+    tessel::kernel::PointerMap<> boxes;
+    // The map's size, read without the lock by a box that looks for its
+    // mark: a box is marked by the thread that makes it, which also readies
+    // it, so it always sees its own mark; another box's mark changing the
+    // count meanwhile only sends it to the lock.
+    std::atomic<size_t> count{0};
+};
+KeptAttrAttrs &keptAttrAttrs() {
+    static auto *const k = new KeptAttrAttrs;
+    return *k;
+}
+
+void setReadsKeptAttrAttrs(t_jbox *b, bool reads) {
+    KeptAttrAttrs &k = keptAttrAttrs();
+    if (!reads && k.count.load(std::memory_order_relaxed) == 0) return;
+    std::lock_guard<std::mutex> g(k.lock);
+    if (reads) k.boxes.set(b);
+    else k.boxes.take(b);
+    k.count.store(k.boxes.size(), std::memory_order_relaxed);
+}
+
+bool takeReadsKeptAttrAttrs(t_jbox *b) {
+    KeptAttrAttrs &k = keptAttrAttrs();
+    if (k.count.load(std::memory_order_relaxed) == 0) return false;
+    std::lock_guard<std::mutex> g(k.lock);
+    const bool marked = k.boxes.take(b);
+    k.count.store(k.boxes.size(), std::memory_order_relaxed);
+    return marked;
+}
+
+// Whether the kept copy holds the saved attribute-attributes as the box
+// would apply them: no patcher arguments to put into "valueof" (the clone
+// takes them), and the entry read before the class defaults and not
+// replaced by "replaced_args", so the copy's entry is the dictionary's own.
+bool keptAttrAttrsAsRead(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv) {
+    if (argc > 0 && argv) return false;
+    if (dictionary_hasentry(d, syms().replacedArgs)) return false;
+    t_dictionary *kept = keptKeys(b);
+    return kept && subDictionary(kept, syms().savedAttributeAttributes);
+}
+
+// Each attribute of the box named in saved takes the attribute-attributes
+// under its name, texts as symbols. A dictionary the box owns (its clone)
+// is read as the getters convert; one it shares (the kept copy, which the
+// box writes back as read) is left as it is and its texts converted here.
+void giveSavedAttrAttrs(t_object *box, t_dictionary *saved, bool owned) {
+    const StateSymbols &s = syms();
+    std::vector<t_atom> converted;
+    for (t_symbol *attr : orderedKeys(saved)) {
+        t_dictionary *values = subDictionary(saved, attr);
+        if (!values || !object_attr_get(box, attr)) continue;
+        for (t_symbol *key : orderedKeys(values)) {
+            t_atom_long ac = 0;
+            t_atom *av = nullptr;
+            if (owned) {
+                if (entryAtoms(values, key, &ac, &av)) addAttrAttr(box, attr, key, s.atom, ac, av);
+                continue;
+            }
+            if (dictionary_entryisdictionary(values, key) ||
+                dictionary_getatoms_ext(values, key, 0, &ac, &av) != KERNEL_ERR_NONE || ac <= 0 || !av)
+                continue;
+            converted.assign(av, av + ac);
+            for (t_atom &a : converted)
+                if (atomisstring(&a)) atom_setsym(&a, gensym(string_getptr(reinterpret_cast<t_string *>(a.a_w.w_obj))));
+            addAttrAttr(box, attr, key, s.atom, ac, converted.data());
+        }
+    }
+}
+
+} // namespace
+
 void readAttributeState(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *argv) {
     if (!b || !d) return;
     const StateSymbols &s = syms();
@@ -391,6 +473,11 @@ void readAttributeState(t_jbox *b, t_dictionary *d, t_atom_long argc, t_atom *ar
         }
     }
     if (t_dictionary *saved = subDictionary(d, s.savedAttributeAttributes)) {
+        // A mark that a box at this address was given and never took (one
+        // freed without jbox_free) is not this box's.
+        const bool fromKept = keptAttrAttrsAsRead(b, d, argc, argv);
+        setReadsKeptAttrAttrs(b, fromKept);
+        if (fromKept) return;
         auto *copy = reinterpret_cast<t_dictionary *>(object_clone(reinterpret_cast<t_object *>(saved)));
         if (copy) {
             if (t_dictionary *valueof = subDictionary(copy, s.valueof); valueof && argc > 0 && argv)
@@ -420,23 +507,20 @@ void applyPendingAttributeState(t_jbox *b) {
         }
         linklist_chuck(names);
     }
-    if (t_dictionary *saved = pendingSaved(b)) {
+    if (takeReadsKeptAttrAttrs(b)) {
+        if (t_dictionary *kept = keptKeys(b))
+            if (t_dictionary *saved = subDictionary(kept, s.savedAttributeAttributes))
+                giveSavedAttrAttrs(&b->b_ob, saved, false);
+    } else if (t_dictionary *saved = pendingSaved(b)) {
         object_obex_chuck(&b->b_ob, s.savedAttributeAttributes);
-        for (t_symbol *attr : orderedKeys(saved)) {
-            t_dictionary *values = subDictionary(saved, attr);
-            if (!values || !object_attr_get(&b->b_ob, attr)) continue;
-            for (t_symbol *key : orderedKeys(values)) {
-                t_atom_long ac = 0;
-                t_atom *av = nullptr;
-                if (entryAtoms(values, key, &ac, &av)) addAttrAttr(&b->b_ob, attr, key, s.atom, ac, av);
-            }
-        }
+        giveSavedAttrAttrs(&b->b_ob, saved, true);
         object_free(saved);
     }
 }
 
 void dropPendingAttributeState(t_jbox *b) {
     if (!b) return;
+    takeReadsKeptAttrAttrs(b);
     if (t_linklist *names = pendingFrozen(b)) {
         object_obex_chuck(&b->b_ob, syms().frozenPending);
         linklist_chuck(names);

@@ -154,6 +154,54 @@ TEST_F(BoxAttributeState, ReadyGivesTheSavedAttributeAttributesToTheirAttributes
     EXPECT_EQ(savedEntry(other).find("saved_attribute_attributes"), std::string::npos) << savedEntry(other);
 }
 
+// A file's box gives its saved attribute-attributes at ready from the copy
+// of its dictionary it keeps; a box under patcher arguments from a clone of
+// its own, which takes the arguments. Without a "#N" in them both give each
+// attribute the same attribute-attributes, of the same types, and save the
+// same, again and again.
+TEST_F(BoxAttributeState, AFilesBoxTakesTheSavedAttributeAttributesABoxUnderArgumentsTakes) {
+    const std::string keys =
+        "\"level\": 3, \"saved_attribute_attributes\": {\"valueof\": {\"parameter_longname\": \"gain\", "
+        "\"parameter_range\": [0.0, 127.0], \"parameter_units\": [\"dB\", 2, \"x y\"], \"parameter_type\": 1, "
+        "\"parameter_nested\": {\"a\": 1}, \"parameter_empty\": [], \"parameter_mmax\": 1.5}, "
+        "\"level\": {\"label\": \"lvl\", \"units\": [\"a\", \"b\"]}, \"missing\": {\"label\": \"m\"}, "
+        "\"plain\": 5}";
+    // Each attribute-attribute's atoms with their types.
+    auto state = [](t_object *box) {
+        std::string out;
+        for (const char *attr : {"valueof", "level", "patching_rect", "missing"})
+            for (const char *which : {"parameter_longname", "parameter_range", "parameter_units", "parameter_type",
+                                      "parameter_nested", "parameter_empty", "parameter_mmax", "label", "units", "a"}) {
+                t_atom_long ac = 0;
+                t_atom *av = nullptr;
+                out += std::string(attr) + "." + which + ":";
+                if (object_attr_attr_getvalueof(box, gensym(attr), gensym(which), &ac, &av) == KERNEL_ERR_NONE)
+                    for (t_atom_long i = 0; i < ac; ++i) {
+                        out += " " + std::to_string(av[i].a_type) + "/";
+                        if (av[i].a_type == ATOMTYPE_SYM) out += av[i].a_w.w_sym->s_name;
+                        else if (av[i].a_type == ATOMTYPE_LONG || av[i].a_type == ATOMTYPE_FLOAT)
+                            out += std::to_string(atom_getfloat(av + i));
+                    }
+                sysmem_freeptr(av);
+                out += "\n";
+            }
+        return out;
+    };
+    t_object *fromFile = boxA(loaded("btest_value", keys));
+    t_object *underArguments = boxA(oneBox("btest_value", keys, "1001"));
+    ASSERT_NE(fromFile, nullptr);
+    ASSERT_NE(underArguments, nullptr);
+    const std::string given = state(underArguments);
+    EXPECT_NE(given.find("valueof.parameter_longname: " + std::to_string(ATOMTYPE_SYM) + "/gain"), std::string::npos)
+        << given;
+    EXPECT_NE(given.find("level.units: " + std::to_string(ATOMTYPE_SYM) + "/a"), std::string::npos) << given;
+    EXPECT_EQ(state(fromFile), given);
+    const std::string saved = savedEntry(fromFile);
+    EXPECT_NE(saved.find("\"parameter_longname\" : \"gain\""), std::string::npos) << saved;
+    EXPECT_EQ(saved, savedEntry(underArguments));
+    EXPECT_EQ(savedEntry(fromFile), saved);
+}
+
 TEST_F(BoxAttributeState, AValueWithArgumentsTakesThemAndIsFrozenToItsTextWithoutBeingListed) {
     t_object *p = oneBox("btest_value", "\"level\": \"#1\", \"varname\": \"#2-x\"", "1001, 4, \"left\"");
     t_object *a = boxA(p);
