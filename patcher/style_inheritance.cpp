@@ -254,8 +254,10 @@ bool style_inheritednames(t_object *x, std::vector<t_symbol *> *names) {
     StyleValueGuard hold;
     Inheritab *t = tableOf(x);
     if (!t) return false;
-    if (names)
+    if (names) {
+        names->reserve(names->size() + t->flags->size());
         for (const InheritEntry &e : *t->flags) names->push_back(e.name);
+    }
     return true;
 }
 

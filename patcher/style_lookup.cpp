@@ -206,19 +206,24 @@ Link walkFrom(t_object *x, t_object *attr, t_symbol *name, t_symbol *key, t_obje
     return none;
 }
 
-// The patcher a box's walk goes on to after its first link, when the box
-// answers nothing there: the attribute is inherited, the box names no
-// style, and its chain step is a box's. Null for any other object.
-t_object *onwardPatcherOf(t_object *x, t_object *attr, t_symbol *name, t_symbol *key) {
+// The patcher a box's walk goes on to after its first link when the box
+// answers nothing there, as far as the box alone decides it: the box names
+// no style and its chain step is a box's. Null for any other object. None
+// of it reads an inherited mark, so it holds for each attribute of the box.
+t_object *onwardPatcherOfBox(t_object *x) {
     if (!box::asBox(x) || isStyle(x)) return nullptr;
-    t_object *attrK = key == name ? attr : object_attr_get(x, key);
-    if (attrK && style_providesvalue(x, x, key)) return nullptr;
     if (t_symbol *styleName = styleNameOf(x); styleName && *styleName->s_name) return nullptr;
     auto step = reinterpret_cast<ChainStep>(zgetfn(x, interned<"style_getparent">()));
     if (step != boxGetparent) return nullptr;
     t_object *next = nullptr;
     if (step(x, x, &next) != KERNEL_ERR_NONE) return nullptr;
     return next;
+}
+
+// The box's own value answers the key: the walk stops at its first link.
+bool answersItself(t_object *x, t_object *attr, t_symbol *name, t_symbol *key) {
+    t_object *attrK = key == name ? attr : object_attr_get(x, key);
+    return attrK && style_providesvalue(x, x, key);
 }
 
 // Where the walk of a box that answers nothing itself goes on: from its
@@ -290,13 +295,17 @@ Link linkOf(const StyleAnswer &a) {
     return link;
 }
 
-Link walk(t_object *x, t_object *attr) {
+// boxPatcher, when given, is what onwardPatcherOfBox answered for x, asked
+// once for all the attributes of a box a caller goes through.
+Link walk(t_object *x, t_object *attr, t_object *const *boxPatcher = nullptr) {
     t_symbol *name = object::attributeName(attr);
     if (!name) return Link{nullptr, nullptr, nullptr, Source::None, KERNEL_ERR_GENERIC, 0, {}};
     t_symbol *key = name;
     if (inherited(x, name))
         if (t_symbol *mapped = stylemapOf(attr)) key = mapped;
-    t_object *patcher = kernel::onMainThread() ? onwardPatcherOf(x, attr, name, key) : nullptr;
+    t_object *patcher = nullptr;
+    if (kernel::onMainThread()) patcher = boxPatcher ? *boxPatcher : onwardPatcherOfBox(x);
+    if (patcher && answersItself(x, attr, name, key)) patcher = nullptr;
     if (!patcher) return walkFrom(x, attr, name, key, x, 0, nullptr);
     const uint64_t g = onwardGeneration();
     const OnwardQuestion q{patcher, key, name, object_classname(x)};
@@ -493,12 +502,21 @@ t_max_err style_attr_set(t_object *x, t_object *attr, t_atom_long ac, t_atom *av
     return KERNEL_ERR_NONE;
 }
 
+namespace {
+
+bool atomsDiffer(t_atom_long n, t_atom *current, t_atom_long ac, t_atom *av) {
+    bool differs = n != ac;
+    for (t_atom_long i = 0; !differs && i < n; ++i) differs = !atom_equals(current + i, av + i);
+    return differs;
+}
+
+} // namespace
+
 long object_attr_valuediffers(t_object *x, t_symbol *name, t_atom_long ac, t_atom *av) {
     t_atom_long n = 0;
     t_atom *current = nullptr;
     if (object_attr_getvalueof(x, name, &n, &current) != KERNEL_ERR_NONE) return 1;
-    long differs = n != ac;
-    for (t_atom_long i = 0; !differs && i < n; ++i) differs = !atom_equals(current + i, av + i);
+    const bool differs = atomsDiffer(n, current, ac, av);
     sysmem_freeptr(current);
     return differs;
 }
@@ -605,6 +623,40 @@ void object_style_reinherit(t_object *x) {
     }
 }
 
+namespace {
+
+// style_adoptsavedvalue for an attribute the caller found on x by name,
+// with what onwardPatcherOfBox answers for x. The chain's value is what
+// object_attr_getvalueof gives: a styleable attribute's getter is
+// style_attr_get, called on x unless x's class sends its attributes
+// elsewhere, and its kept answer per object is what the walk gives.
+void adoptSavedValue(t_object *x, t_object *attr, t_symbol *name, t_object *boxPatcher) {
+    if (name == interned<"style">() || name == interned<"parentstyle">() || !style_attrisstyleable(attr) ||
+        !inherited(x, name))
+        return;
+    t_atom_long ac = 0;
+    t_atom *av = nullptr;
+    if (object_attr_callgetter(x, attr, &ac, &av) != KERNEL_ERR_NONE) return;
+    bool differs;
+    if (object_attr_gettarget(x, name) != x) {
+        differs = object_attr_valuediffers(x, name, ac, av) != 0;
+    } else {
+        t_atom_long n = 0;
+        t_atom *current = nullptr;
+        t_max_err err;
+        {
+            StyleValueGuard hold;
+            err = valueOfLink(x, attr, walk(x, attr, &boxPatcher), &n, &current);
+        }
+        differs = err != KERNEL_ERR_NONE || atomsDiffer(n, current, ac, av);
+        sysmem_freeptr(current);
+    }
+    if (differs) object_attr_setinherited_nonotify(x, name, 0, 0);
+    sysmem_freeptr(av);
+}
+
+} // namespace
+
 void style_setfromdictionary(t_object *x, t_dictionary *d) {
     TESSEL_ASSERT_MAIN_THREAD();
     if (!x || !d) return;
@@ -620,10 +672,20 @@ void style_setfromdictionary(t_object *x, t_dictionary *d) {
     const box::KeyFilter keys(saved ? saved : d);
     std::vector<t_symbol *> names;
     if (!style_inheritednames(x, &names)) return;
+    // Whether and where the box's walks go on past it is the same for each
+    // of its attributes: asked once, at the first saved value, not once a
+    // value (a box that saved none asks nothing).
+    t_object *boxPatcher = nullptr;
+    bool boxAsked = false;
     for (t_symbol *name : names) {
         t_object *attr = keys.hasentry(name) ? object_attr_get(x, name) : nullptr;
         const auto flags = attr ? t_atom_long(intptr_t(object_method(attr, interned<"getflags">()))) : 0;
-        if (flags & ATTR_FLAG_BOX) style_adoptsavedvalue(x, name);
+        if (!(flags & ATTR_FLAG_BOX)) continue;
+        if (!boxAsked) {
+            boxPatcher = onwardPatcherOfBox(x);
+            boxAsked = true;
+        }
+        adoptSavedValue(x, attr, name, boxPatcher);
     }
 }
 

@@ -376,3 +376,62 @@ TEST_F(ObjectBoxFont, AFilesBoxesWithSizesOfTheirOwnAndWithoutEachKeepTheirsAfte
 }
 
 } // namespace style_object_box_font_test
+
+namespace style_object_box_font_test {
+
+// A file's boxes compare their saved values with what the chain gives, the
+// box's part of each walk asked once a box: every box's inherited marks and
+// its saved form are what the attribute-by-attribute road gives, for values
+// equal to the patcher's style, to a local style and to neither, and after
+// the style changed between two loads.
+TEST_F(ObjectBoxFont, AFilesSavedValuesAreTheBoxsOwnExactlyWhereTheyDifferFromTheChain) {
+    const char *const kNames[] = {"fontsize", "color", "textcolor"};
+    const std::string kMarksAt20 = "iooiooioooooiiooio", kMarksAt14 = "ioooooioooooiiooio";
+    struct Box {
+        const char *id, *keys;
+        bool sizeInherited, colourInherited;
+    };
+    for (const double styleSize : {20.0, 14.0}) {
+        const std::string size = std::to_string(styleSize);
+        const std::string styles =
+            styleJson("big", "\"fontsize\": " + size +
+                                 R"(, "color": [0.2, 0.4, 0.6, 1.0], "textcolor_inverse": [0.1, 0.1, 0.1, 1.0])") +
+            ", " + styleJson("local", R"("fontsize": 9.0)");
+        const Box boxes[] = {
+            {"a", R"("fontsize": )" "SIZE" R"(, "color": [0.2, 0.4, 0.6, 1.0])", true, false},
+            {"b", R"("fontsize": 20.0, "color": [0.9, 0.4, 0.6, 1.0])", styleSize == 20, false},
+            {"c", R"("style": "local", "fontsize": 9.0, "color": [0.2, 0.4, 0.6, 1.0])", true, false},
+            {"d", R"("style": "local", "fontsize": )" "SIZE" R"(, "color": [0.2, 0.4, 0.7, 1.0])", false, false},
+            {"e", R"("textcolor": [0.1, 0.1, 0.1, 1.0])", true, true},
+            {"f", R"("textcolor": [0.5, 0.1, 0.1, 1.0], "fontsize": 12.0)", false, true},
+        };
+        std::string json = "{\"patcher\": {\"fileversion\": 1, \"styles\": [" + styles + "], \"style\": \"big\", "
+                           "\"boxes\": [";
+        for (const Box &b : boxes) {
+            std::string keys = b.keys;
+            if (const size_t at = keys.find("SIZE"); at != std::string::npos) keys.replace(at, 4, size);
+            json += std::string(&b == boxes ? "" : ", ") +
+                    boxJson(b.id, "newobj", 10, 10 + 30 * int(&b - boxes), "\"text\": \"ptest_obj\", " + keys);
+        }
+        t_object *p = make(json + "], \"lines\": []}}");
+        ASSERT_NE(p, nullptr) << json;
+        for (const Box &b : boxes) {
+            t_object *box = boxOf(p, b.id);
+            ASSERT_NE(box, nullptr) << b.id;
+            EXPECT_EQ(object_attr_getinherited(box, gensym("fontsize")) != 0, b.sizeInherited)
+                << b.id << ", style size " << styleSize;
+            EXPECT_EQ(object_attr_getinherited(box, gensym("color")) != 0, b.colourInherited)
+                << b.id << ", style size " << styleSize;
+        }
+        // Every box's marks, "i" inherited and "o" its own, for each name.
+        std::string marks;
+        for (const Box &b : boxes)
+            for (const char *name : kNames)
+                marks += object_attr_getinherited(boxOf(p, b.id), gensym(name)) ? 'i' : 'o';
+        EXPECT_EQ(marks, styleSize == 20 ? kMarksAt20 : kMarksAt14);
+        const std::string written = writtenJson(p);
+        EXPECT_EQ(writtenJson(make(written)), written) << "style size " << styleSize;
+    }
+}
+
+} // namespace style_object_box_font_test
