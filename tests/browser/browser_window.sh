@@ -102,7 +102,9 @@ shot "$browser" searched
 xdotool mousemove --sync --window "$browser" 131 $((top + 11)) click 1
 said "standin: sfplay~ open kick_drum.wav 44100 frames" || fail "the play circle did not open the file"
 said "standin: sfplay~ int 1" || fail "the play circle did not start the preview"
-sleep 0.3
+# Well past the double-click time, so that a loaded machine handing both
+# presses over at once does not make them one double click.
+sleep 1
 shot "$browser" playing
 xdotool mousemove --sync --window "$browser" 131 $((top + 11)) click 1
 said "standin: sfplay~ pause" || fail "the play circle did not stop the preview"
