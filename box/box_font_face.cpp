@@ -129,8 +129,14 @@ bool fontInputsFromFields(t_object *box, tessel::box::BoxFontLinks *kept, tessel
     bool isStyled[kFontFieldCount] = {};
     for (int i = 0; i < kFontFieldCount; ++i) {
         if (tessel::object::attributeReadsOffset(attrs[i], types[i], int32_t(kFontFields[i].offset))) continue;
-        if (!tessel::patcher::style_attrisstyleable(attrs[i]) || !styledFontValue(box, attrs[i], kept ? kept->links + i : nullptr, styled + i))
-            return false;
+        tessel::patcher::KeptStyleLink *link = kept ? kept->links + i : nullptr;
+        // A link is kept only for a styleable attribute, and these are
+        // relied on: a getter put on one moves the counter, and the kept
+        // answer with it. So a kept plain value answers both questions.
+        if (!link || !tessel::patcher::style_keptplainvalue(*link, box, attrs[i], styled + i)) {
+            if (!tessel::patcher::style_attrisstyleable(attrs[i]) || !styledFontValue(box, attrs[i], link, styled + i))
+                return false;
+        }
         isStyled[i] = true;
     }
     const int face = isStyled[0] ? int(int8_t(atom_getlong(styled) & 0xff)) : int(int8_t(b->b_fontface));

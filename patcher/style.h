@@ -141,6 +141,12 @@ struct KeptStyleLink;
 // style_attr_get, the link found again only when the one KEPT holds is of
 // another question or generation (main thread; elsewhere as style_attr_get).
 t_max_err style_attr_get_kept(t_object *x, t_object *attr, KeptStyleLink *kept, t_atom_long *ac, t_atom **av);
+// The one atom a style gives for attr of x, as style_attr_get_kept answers it
+// from KEPT, when KEPT still answers that question (main thread, the same
+// object, attribute and generation) with a style's plain value: read
+// without the lookup's lock or a copy into a getter's output. False to ask
+// style_attr_get_kept.
+bool style_keptplainvalue(const KeptStyleLink &kept, t_object *x, t_object *attr, t_atom *out);
 t_max_err style_attr_set(t_object *x, t_object *attr, t_atom_long ac, t_atom *av);
 long style_providesvalue(t_object *link, t_object *x, t_symbol *key);
 t_max_err object_style_getfillvalue(t_object *x, t_symbol *key, t_atom_long *ac, t_atom **av);

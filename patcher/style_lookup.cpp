@@ -460,6 +460,18 @@ t_max_err style_attr_get_kept(t_object *x, t_object *attr, KeptStyleLink *kept, 
     return valueOfLink(x, attr, link, ac, av);
 }
 
+bool style_keptplainvalue(const KeptStyleLink &kept, t_object *x, t_object *attr, t_atom *out) {
+    // The kept atom is the record's own copy, and the record is touched on
+    // the main thread only: nothing of a style's is read here. A style's
+    // value of one atom is what valueOfLink copies out, whatever the walk's
+    // result was.
+    if (!x || !attr || !out || !kernel::onMainThread()) return false;
+    if (!keptAnswers(kept, x, attr, lookupGeneration()) || Source(kept.source) != Source::Style || kept.count != 1)
+        return false;
+    *out = kept.value;
+    return true;
+}
+
 t_max_err object_style_getfillvalue(t_object *x, t_symbol *key, t_atom_long *ac, t_atom **av) {
     StyleValueGuard hold;
     t_dictionary *fill = style_ownfill(x, key);
