@@ -862,6 +862,17 @@ bool attributeHoldsPlainValue(const t_object *x) {
     return a->get == reinterpret_cast<method>(valueGet) && !a->filterget;
 }
 
+t_object *keptClassAttribute(KeptClassAttribute &k, t_class *c, t_symbol *name) {
+    const uint64_t now = attributeStateGeneration();
+    if (k.c == c && k.generation == now) return k.attr;
+    t_object *attr = class_attr_get(c, name);
+    if (attr && isKernelAttribute(attr)) attributeMarkReliedOn(attr);
+    else attr = nullptr;
+    if (attributeStateGeneration() != now) return nullptr;
+    k = KeptClassAttribute{c, now, attr};
+    return attr;
+}
+
 bool attributeReadsOffsetArray(const t_object *x, t_symbol *type, int32_t offset, int32_t size) {
     if (!x || classOf(x) != offsetArrayClass) return false;
     const AttrOffsetArray *o = reinterpret_cast<const AttrOffsetArray *>(x);

@@ -140,6 +140,20 @@ bool readsClassAttributeOf(t_object *x, t_symbol *name);
 bool readsClassAttributesOf(t_object *x, t_symbol *const *names, int count);
 // Marks a kernel attribute as relied on by a cache (see above).
 void attributeMarkReliedOn(t_object *attr);
+// A class's kernel attribute of one name as a cache last found it, kept
+// while the attribute state counter stays where it was then.
+struct KeptClassAttribute {
+    t_class *c = nullptr;
+    uint64_t generation = 0;
+    t_object *attr = nullptr;
+};
+// class_attr_get(c, name) as K keeps it, found again (and marked as relied
+// on, so a getter or filter put on it, its freeing, or an attribute added to
+// the class moves the counter) when K holds another class or the counter
+// moved. Null when the class has no kernel attribute of the name, or when
+// the counter moved while it was found (K is left as it was): the caller
+// then asks the getter.
+t_object *keptClassAttribute(KeptClassAttribute &k, t_class *c, t_symbol *name);
 // The attribute's "getmethod" answer for "get" (getter) or "set": read from
 // the record for the classes here, asked by message for any other.
 method attributeAccessor(t_object *attr, bool getter);

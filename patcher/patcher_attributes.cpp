@@ -58,27 +58,8 @@ t_atom *getterOut(t_atom_long *ac, t_atom **av, t_atom_long n) {
 
 namespace {
 
-// The class's "imprint" attribute, kept for the class asked last while the
-// attribute state counter stays put.
-struct ImprintAttribute {
-    t_class *c = nullptr;
-    uint64_t generation = 0;
-    t_object *attr = nullptr;
-};
-ImprintAttribute lastImprintAttribute;
-
-t_object *imprintAttributeOf(t_class *c, t_symbol *name) {
-    const uint64_t now = tessel::object::attributeStateGeneration();
-    ImprintAttribute &k = lastImprintAttribute;
-    if (k.c == c && k.generation == now) return k.attr;
-    t_object *attr = class_attr_get(c, name);
-    if (attr && tessel::object::isKernelAttribute(attr)) tessel::object::attributeMarkReliedOn(attr);
-    else attr = nullptr;
-    // Found afresh when anything moved the counter meanwhile.
-    if (tessel::object::attributeStateGeneration() != now) return nullptr;
-    k = ImprintAttribute{c, now, attr};
-    return attr;
-}
+// The "imprint" attribute of the class asked last (main thread).
+tessel::object::KeptClassAttribute lastImprintAttribute;
 
 } // namespace
 
@@ -87,7 +68,8 @@ bool patcherImprints(t_object *patcher) {
     if (!systhread_ismainthread()) return tessel::object::attributeLongAskedOften(patcher, sImprint) != 0;
     t_jpatcher *p = asPatcher(patcher);
     if (p && tessel::object::readsClassAttributeOf(patcher, sImprint)) {
-        t_object *attr = imprintAttributeOf(tessel::object::classOf(patcher), sImprint);
+        t_object *attr =
+            tessel::object::keptClassAttribute(lastImprintAttribute, tessel::object::classOf(patcher), sImprint);
         if (attr && tessel::object::attributeReadsOffset(attr, sChar, int32_t(offsetof(t_jpatcher, imprint))))
             return p->imprint != 0;
     }

@@ -476,19 +476,12 @@ void setUnheardLongs(t_object *o, const tessel::box::FieldLong *sets, int n) {
     }
 }
 
-// One of the class's attributes ("dontsave", "textcolor") as a thread found
-// it last, kept while the attribute state counter stays where it was then:
-// it is marked as relied on, so a getter or filter put on it, its freeing,
-// or an attribute added to the class moves the counter.
-struct KeptFieldAttribute {
-    uint64_t generation = 0;
-    bool known = false;
-    t_object *attr = nullptr;
-};
-thread_local KeptFieldAttribute keptDontsave;
+// The class's "dontsave" and "textcolor" attributes as a thread found them
+// last (see keptClassAttribute).
+thread_local tessel::object::KeptClassAttribute keptDontsave;
 // The main thread's alone: the library's thread-local storage stays as it
 // was.
-KeptFieldAttribute keptTextcolor;
+tessel::object::KeptClassAttribute keptTextcolor;
 
 // object_attr_getlong(field, "dontsave"), read from the field's byte where
 // that is what the getter answers: the class's own offset attribute at the
@@ -500,19 +493,9 @@ t_atom_long dontsaveOf(t_object *o) {
     static t_symbol *const sDontsave = gensym("dontsave"), *const sChar = gensym("char");
     if (!isLiveObject(o) || classOf(o) != theClass || !readsClassAttributeOf(o, sDontsave))
         return object_attr_getlong(o, sDontsave);
-    KeptFieldAttribute &k = keptDontsave;
-    const uint64_t now = attributeStateGeneration();
-    if (!k.known || k.generation != now) {
-        t_object *attr = class_attr_get(theClass, sDontsave);
-        if (attr && isKernelAttribute(attr)) attributeMarkReliedOn(attr);
-        else attr = nullptr;
-        // Found afresh, and the getter asked, when anything moved the
-        // counter meanwhile.
-        if (attributeStateGeneration() != now) return object_attr_getlong(o, sDontsave);
-        k = KeptFieldAttribute{now, true, attr};
-    }
+    t_object *attr = keptClassAttribute(keptDontsave, theClass, sDontsave);
     // The type and offset are asked each time: a change of type is not counted.
-    if (!k.attr || !attributeReadsOffset(k.attr, sChar, int32_t(offsetof(t_textfield, dontsave))))
+    if (!attr || !attributeReadsOffset(attr, sChar, int32_t(offsetof(t_textfield, dontsave))))
         return object_attr_getlong(o, sDontsave);
     return uint8_t(reinterpret_cast<t_textfield *>(o)->dontsave);
 }
@@ -526,16 +509,8 @@ bool textcolorOf(t_object *o, float rgba[4]) {
     if (!systhread_ismainthread() || !isLiveObject(o) || classOf(o) != theClass ||
         !readsClassAttributeOf(o, sTextcolor))
         return false;
-    KeptFieldAttribute &k = keptTextcolor;
-    const uint64_t now = attributeStateGeneration();
-    if (!k.known || k.generation != now) {
-        t_object *attr = class_attr_get(theClass, sTextcolor);
-        if (attr && isKernelAttribute(attr)) attributeMarkReliedOn(attr);
-        else attr = nullptr;
-        if (attributeStateGeneration() != now) return false;
-        k = KeptFieldAttribute{now, true, attr};
-    }
-    if (!k.attr || !attributeReadsOffsetArray(k.attr, sFloat64, int32_t(offsetof(t_textfield, textcolor)), 4))
+    t_object *attr = keptClassAttribute(keptTextcolor, theClass, sTextcolor);
+    if (!attr || !attributeReadsOffsetArray(attr, sFloat64, int32_t(offsetof(t_textfield, textcolor)), 4))
         return false;
     // As the getter's atoms reach the caller's floats: each double as it is.
     const t_jrgba &c = reinterpret_cast<t_textfield *>(o)->textcolor;
