@@ -86,7 +86,8 @@ t_atom_long jbox_isdefaultattribute(t_object *x, t_symbol *attrname) {
 namespace {
 
 // What a class's legacy defaults table gives each of its attributes, in the
-// table's key order: read once per class while a file's boxes are made.
+// table's key order: read once per class while a file's boxes are made, and
+// for the box in hand otherwise.
 struct LegacyKey {
     t_symbol *attr;
     t_symbol *dictKey;      // the key its value is written under, or null
@@ -123,6 +124,19 @@ void decideLegacyTable(t_object *box, t_hashtab *table, DecidedLegacyTable *out)
     sysmem_freeptr(attrs);
 }
 
+// The dictionary is old (or OLD says so) when it holds a key that names an
+// attribute with a legacy default that is not excepted; an old one is given
+// each legacy value under its key where it holds none of its own.
+void applyLegacyKeys(const std::vector<LegacyKey> &keys, t_dictionary *d, bool old) {
+    for (size_t i = 0; i < keys.size() && !old; ++i)
+        old = keys[i].hasLegacy && !keys[i].excepted && dictionary_hasentry(d, keys[i].attr);
+    if (!old) return;
+    for (const LegacyKey &k : keys) {
+        if (!k.dictKey || !k.hasLegacy || k.value.empty() || dictionary_hasentry(d, k.attr)) continue;
+        dictionary_appendatoms(d, k.dictKey, t_atom_long(k.value.size()), k.value.data());
+    }
+}
+
 } // namespace
 
 void tessel::box::processLegacyDefaultsOfNewBox(t_object *box, t_dictionary *d) {
@@ -145,19 +159,7 @@ void tessel::box::processLegacyDefaultsOfNewBox(t_object *box, t_dictionary *d) 
         decided.table = table;
         decided.scope = scope;
     }
-    // As jbox_processlegacydefaults decides for a box that has only its
-    // class's attributes.
-    bool old = false;
-    for (const LegacyKey &k : decided.keys)
-        if (k.hasLegacy && !k.excepted && dictionary_hasentry(d, k.attr)) {
-            old = true;
-            break;
-        }
-    if (!old) return;
-    for (const LegacyKey &k : decided.keys) {
-        if (!k.dictKey || !k.hasLegacy || k.value.empty() || dictionary_hasentry(d, k.attr)) continue;
-        dictionary_appendatoms(d, k.dictKey, t_atom_long(k.value.size()), k.value.data());
-    }
+    applyLegacyKeys(decided.keys, d, false);
 }
 
 void jbox_processlegacydefaults(t_object *box, t_dictionary *d, t_atom_long flags) {
@@ -165,31 +167,7 @@ void jbox_processlegacydefaults(t_object *box, t_dictionary *d, t_atom_long flag
     if (jpatcher_dictionary_modernui(nullptr)) return;
     auto *table = static_cast<t_hashtab *>(class_extra_lookup(object_class(box), gensym("legacydefaults")));
     if (!table) return;
-    int32_t n = 0;
-    t_symbol **attrs = nullptr;
-    if (hashtab_getkeys(table, &n, &attrs) != KERNEL_ERR_NONE) return;
-    // Old when a key names an attribute with a legacy default that is not
-    // excepted.
-    bool old = (flags & 1) != 0;
-    for (int32_t i = 0; i < n && !old; ++i) {
-        if (!dictionary_hasentry(d, attrs[i])) continue;
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        if (object_attr_attr_getvalueof(box, attrs[i], gensym("legacydefault"), &ac, &av) == KERNEL_ERR_NONE) {
-            if (!attrAttrLong(box, attrs[i], "legacyexception")) old = true;
-            sysmem_freeptr(av);
-        }
-    }
-    for (int32_t i = 0; i < n && old; ++i) {
-        t_object *key = nullptr;
-        if (hashtab_lookup(table, attrs[i], &key) != KERNEL_ERR_NONE) continue;
-        auto *dictKey = reinterpret_cast<t_symbol *>(key);
-        if (!dictKey || dictionary_hasentry(d, attrs[i])) continue;
-        t_atom_long ac = 0;
-        t_atom *av = nullptr;
-        if (object_attr_attr_getvalueof(box, attrs[i], gensym("legacydefault"), &ac, &av) != KERNEL_ERR_NONE) continue;
-        if (ac > 0 && av) dictionary_appendatoms(d, dictKey, ac, av);
-        sysmem_freeptr(av);
-    }
-    sysmem_freeptr(attrs);
+    DecidedLegacyTable decided;
+    decideLegacyTable(box, table, &decided);
+    applyLegacyKeys(decided.keys, d, (flags & 1) != 0);
 }
