@@ -225,7 +225,9 @@ TEST_F(TypedCallFamily, AnAttributeFromAtomsHoldsWhatItsSetMessageWouldGive) {
         SCOPED_TRACE(std::string(c.type) + " [" + c.atoms + "]");
         t_atom_long ac = 0;
         t_atom *av = nullptr;
-        if (c.atoms[0]) ASSERT_EQ(atom_setparse(&ac, &av, c.atoms), KERNEL_ERR_NONE);
+        if (c.atoms[0]) {
+            ASSERT_EQ(atom_setparse(&ac, &av, c.atoms), KERNEL_ERR_NONE);
+        }
         t_object *made = attribute_new_atoms("value", gensym(c.type), 0, ac, av);
         t_object *bare = attribute_new("value", gensym(c.type), 0, nullptr, nullptr);
         ASSERT_NE(made, nullptr);
