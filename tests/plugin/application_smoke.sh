@@ -14,8 +14,8 @@
 set -u
 app="$1"
 pack="$2"
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null && [ -z "${TESSEL_SMOKE_UNDER_XVFB:-}" ]; then
-  TESSEL_SMOKE_UNDER_XVFB=1 exec xvfb-run -a "$0" "$@"
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null && [ -z "${TESSEL_SMOKE_UNDER_XVFB:-}" ]; then
+  TESSEL_SMOKE_UNDER_XVFB=1 exec "$(dirname "$0")/../support/on_private_display.sh" -screen 0 1280x1024x24 -nolisten tcp -- "$0" "$@"
 fi
 
 work=$(mktemp -d)

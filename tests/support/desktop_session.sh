@@ -2,8 +2,8 @@
 # its own (a private Xvfb, so that no other program's window lies over it),
 # with a private configuration and an application folder of its own.
 #
-# desktop_session MARKER "$@"  re-runs the calling script under xvfb-run
-#                              once (MARKER names the variable that says it
+# desktop_session MARKER "$@"  re-runs the calling script on an X server
+#                              of its own once (MARKER names the variable that says it
 #                              already runs there), then sets up $work (gone
 #                              at exit, with $pid killed), the configuration
 #                              folders and $out, the console's file.
@@ -30,9 +30,10 @@ desktop_session() {
   local marker="$1"
   shift
   if [ -z "${!marker:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
+    command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 0; }
     export "$marker=1"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" "$0" "$@"
+    exec "$(dirname "${BASH_SOURCE[0]}")/on_private_display.sh" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -- \
+      "$0" "$@"
   fi
   command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/setup.sh installs it)"; exit 1; }
   work=$(mktemp -d)

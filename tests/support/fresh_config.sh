@@ -27,25 +27,4 @@ if [ -n "${TESSEL_SHARED_DISPLAY:-}" ] || ! command -v Xvfb >/dev/null; then
   exec "$@"
 fi
 
-# The server picks a free display number itself and writes it once it takes
-# connections, so suites started at the same moment never meet on one.
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$number_file"' EXIT
-trap 'exit 143' TERM INT
-for _ in $(seq 1 200); do
-  [ -s "$number_file" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -s "$number_file" ]; then
-  echo "fresh_config: no private X server could start; using $DISPLAY" >&2
-  kill "$xvfb" 2>/dev/null || true
-  exec "$@"
-fi
-DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
-export DISPLAY
-status=0
-"$@" || status=$?
-exit "$status"
+exec "$(dirname "$0")/on_private_display.sh" -screen 0 1280x1024x24 -nolisten tcp -- "$@"
